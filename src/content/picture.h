@@ -1,0 +1,8 @@
+// The intro picture: a 768-byte palette (components 0..63), then 320 x 200 pixels.
+#pragma once
+#include <cstdint>
+
+constexpr int kPictureBytes = 64768;
+constexpr int kPicturePaletteBytes = 768;
+
+extern const uint8_t IntroPicture[kPictureBytes];
