@@ -2,7 +2,8 @@
  * 3Fh read, 40h write, 3Eh close, 41h delete. A failed call leaves its error
  * pending, as the run-time's I/O layer keeps it, and further calls do nothing
  * until FileError() has read it. Files are made with no-follow semantics as
- * regular files readable by the user alone; names with a path are refused.
+ * regular files readable by the user alone; names with a path are refused, and
+ * so is emptying a file that has more than one name.
  */
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -110,7 +111,10 @@ int DosCreate(const char* name) {
     return -1;
   }
   const int fd = OpenRegular(name, O_WRONLY | O_CREAT);
-  if (fd < 0 || ::ftruncate(fd, 0) != 0) {
+  // A file with other names (a hard link planted under ours) is not emptied:
+  // that would empty every one of them.
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_nlink != 1 || ::ftruncate(fd, 0) != 0) {
     if (fd >= 0) ::close(fd);
     Fail("create", shown, kErrorAccessDenied);
     return -1;

@@ -1,0 +1,197 @@
+#include "reader/screen_stack.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "reader_fixtures.h"
+#include "services/console.h"
+#include "test_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Cells = std::vector<uint8_t>;
+
+const char kFirst[] = "KVX$SV.1";
+
+class ScreenStackTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    InitConsole();
+    InitScreenStack();
+  }
+
+  static Cells Page() { return Cells(pc::TextPage(), pc::TextPage() + pc::kTextPageBytes); }
+  // A page whose every cell, character and attribute, depends on `seed`.
+  static Cells Painted(int seed) {
+    Cells cells(pc::kTextPageBytes);
+    for (size_t i = 0; i < cells.size(); ++i) cells[i] = static_cast<uint8_t>(seed * 37 + i * (seed + 3));
+    return cells;
+  }
+  static void Paint(int seed) { CopyToTextPage(Painted(seed).data()); }
+  static Cells FileBytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return Cells(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static void WriteFile(const std::string& name, const Cells& bytes) {
+    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+  }
+  std::vector<std::string> FileTrace() const {
+    std::vector<std::string> lines;
+    for (const std::string& e : host.trace) {
+      if (e.rfind("file-", 0) == 0) lines.push_back(e);
+    }
+    return lines;
+  }
+
+  fixtures::WorkingFolder folder;
+};
+
+TEST_F(ScreenStackTest, ASaveGoesThroughOneFileThatTheRestoreReadsAndDeletes) {
+  Paint(1);
+  PushScreen();
+  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{kFirst});
+  EXPECT_EQ(FileBytes(kFirst), Painted(1));  // 4000 raw bytes, no header
+  struct stat info {};
+  ASSERT_EQ(::lstat(kFirst, &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  // The restore takes the file's cells: change them and the page shows the change.
+  WriteFile(kFirst, Painted(2));
+  Paint(3);
+  PopScreen();
+  EXPECT_EQ(Page(), Painted(2));
+  EXPECT_EQ(ScreenSaveDepth, 0);
+  EXPECT_TRUE(folder.Names().empty());
+  EXPECT_EQ(FileTrace(), (std::vector<std::string>{"file-create KVX$SV.1", "file-write KVX$SV.1 4000",
+                                                  "file-read KVX$SV.1 4000", "file-delete KVX$SV.1"}));
+  EXPECT_EQ(pc::FileError(), 0);
+}
+
+TEST_F(ScreenStackTest, NestedSavesAreNamedByDepthAndRestoredLastFirst) {
+  Paint(1);
+  PushScreen();
+  Paint(2);
+  PushScreen();
+  EXPECT_EQ(ScreenSaveDepth, 2);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"KVX$SV.1", "KVX$SV.2"}));
+  EXPECT_EQ(FileBytes("KVX$SV.2"), Painted(2));
+  Paint(3);
+  PopScreen();
+  EXPECT_EQ(Page(), Painted(2));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{kFirst});
+  PopScreen();
+  EXPECT_EQ(Page(), Painted(1));
+  EXPECT_TRUE(folder.Names().empty());
+  EXPECT_EQ(ScreenSaveDepth, 0);
+}
+
+TEST_F(ScreenStackTest, AFileLeftByAnEarlierRunIsEmptiedAndReused) {
+  WriteFile(kFirst, Cells(5000, 'z'));
+  Paint(4);
+  PushScreen();
+  EXPECT_EQ(FileBytes(kFirst), Painted(4));
+  Paint(5);
+  PopScreen();
+  EXPECT_EQ(Page(), Painted(4));
+  EXPECT_TRUE(folder.Names().empty());
+}
+
+// Whatever stands in the way of the file, the screen comes back whole from the
+// copy in memory, and nothing that is not our own file is touched.
+TEST_F(ScreenStackTest, AFileThatFailsLeavesTheScreenToTheMemoryCopy) {
+  const std::string precious = "precious\n";
+  auto plant_target = [&] {
+    fs::create_directory("elsewhere");
+    std::ofstream("elsewhere/target") << precious;
+  };
+  auto target_intact = [&] {
+    std::ifstream in("elsewhere/target");
+    return std::string(std::istreambuf_iterator<char>(in), {}) == precious;
+  };
+  auto link_intact = [&](const char* to) {
+    return fs::is_symlink(kFirst) && fs::read_symlink(kFirst) == to;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> before_save;
+    std::function<void()> before_restore;
+    std::function<bool()> afterwards_ok;
+  };
+  const Case cases[] = {
+      {"a link to a file", [&] { plant_target(); fs::create_symlink("elsewhere/target", kFirst); }, {},
+       [&] { return link_intact("elsewhere/target") && target_intact(); }},
+      {"a link to nowhere", [&] { fs::create_symlink("elsewhere/none", kFirst); }, {},
+       [&] { return link_intact("elsewhere/none") && !fs::exists("elsewhere/none"); }},
+      {"a hard link", [&] { plant_target(); fs::create_hard_link("elsewhere/target", kFirst); }, {},
+       [&] { return target_intact() && fs::hard_link_count(kFirst) == 2; }},
+      {"a folder", [&] { fs::create_directory(kFirst); }, {}, [&] { return fs::is_directory(kFirst); }},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(kFirst, 0600), 0); }, {},
+       [&] { return fs::is_fifo(kFirst); }},
+      {"a file cut short", {}, [&] { fs::resize_file(kFirst, 1000); }, [&] { return !fs::exists(kFirst); }},
+      {"a file removed", {}, [&] { fs::remove(kFirst); }, [&] { return !fs::exists(kFirst); }},
+      {"a file swapped for a link", {},
+       [&] {
+         plant_target();
+         fs::remove(kFirst);
+         fs::create_symlink("elsewhere/target", kFirst);
+       },
+       [&] { return link_intact("elsewhere/target") && target_intact(); }},
+  };
+  int seed = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(kFirst);
+    fs::remove_all("elsewhere");
+    if (c.before_save) c.before_save();
+    Paint(seed);
+    PushScreen();
+    if (c.before_restore) c.before_restore();
+    Paint(seed + 1);
+    PopScreen();
+    EXPECT_EQ(Page(), Painted(seed));
+    EXPECT_EQ(ScreenSaveDepth, 0);
+    EXPECT_EQ(pc::FileError(), 0);  // no failure is left pending for later file calls
+    EXPECT_TRUE(c.afterwards_ok());
+    seed += 2;
+  }
+  // With the way clear again the file serves as before.
+  fs::remove_all(kFirst);
+  host.trace.clear();
+  Paint(1);
+  PushScreen();
+  PopScreen();
+  EXPECT_EQ(FileTrace().size(), 4u);
+  EXPECT_TRUE(folder.Names() == std::vector<std::string>{"elsewhere"});
+}
+
+// A folder the program may not write to: run as a user without the right to it
+// (root ignores folder permissions), in a child process.
+TEST_F(ScreenStackTest, AReadOnlyFolderStillGivesTheScreenBack) {
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) {
+          std::_Exit(10);
+        }
+        ::chmod(".", 0555);
+        Paint(7);
+        PushScreen();
+        Paint(8);
+        PopScreen();
+        const bool ok = Page() == Painted(7) && ScreenSaveDepth == 0 && pc::FileError() == 0 &&
+                        ::access(kFirst, F_OK) != 0 && FileTrace().size() == 1 &&
+                        FileTrace()[0] == "file-fail create KVX$SV.1";
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
