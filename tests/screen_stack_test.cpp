@@ -8,6 +8,11 @@
 #include <functional>
 #include <iterator>
 
+#include "menus/frame.h"
+#include "menus/menu_lists.h"
+#include "platform/host.h"
+#include "presentation/program.h"
+#include "reader/article_viewer.h"
 #include "reader_fixtures.h"
 #include "services/console.h"
 #include "test_host.h"
@@ -192,6 +197,74 @@ TEST_F(ScreenStackTest, AReadOnlyFolderStillGivesTheScreenBack) {
         std::_Exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// The save around the viewer, as the menus open an article.
+class OpenArticleTest : public ScreenStackTest {
+ protected:
+  void SetUp() override {
+    ScreenStackTest::SetUp();
+    pc::AttachHost(&exit_host);
+    InitWindows();
+    MainSelection = 3;
+    DrawMainMenu();
+    article = fixtures::AddArticle(
+        fixtures::ArticleText("T", "A", 2, fixtures::NumberedBody(60)));
+  }
+  std::vector<std::string> Trace() const { return exit_host.trace; }
+
+  // Says on the way out which file events the run saw, for a test that ends it.
+  struct ExitHost : TestHost {
+    void Exiting(int /*status*/) override {
+      for (const std::string& e : trace) {
+        if (e.rfind("file-", 0) == 0) std::fprintf(stderr, "%s\n", e.c_str());
+      }
+    }
+  } exit_host;
+  fixtures::FixtureGroup group;
+  ArticleRef article{};
+};
+
+TEST_F(OpenArticleTest, TheMenuComesBackCellForCellAndNoFileStays) {
+  struct Case { const char* what; std::function<void()> plant; std::vector<std::string> file_events; };
+  const Case cases[] = {
+      {"nothing in the way", [] {},
+       {"file-create KVX$SV.1", "file-write KVX$SV.1 4000", "file-read KVX$SV.1 4000", "file-delete KVX$SV.1"}},
+      {"a link planted", [] { fs::create_symlink("target", kFirst); std::ofstream("target") << "kept"; },
+       {"file-fail create KVX$SV.1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plant();
+    const Cells menu = Page();
+    exit_host.trace.clear();
+    for (pc::Key k : {pc::Key{0, 0x51}, pc::Key{0, 0x4F}, pc::Key{27, 1}}) pc::PushKey(k);  // PgDn, End, Esc
+    OpenArticle(article);
+    EXPECT_EQ(Page(), menu);
+    EXPECT_EQ(TextAttribute, 0x07);  // the colours stay as the viewer left them
+    EXPECT_EQ(exit_host.Count("vsync"), 16 + 30);  // the view did glide: a page, then to the end
+    std::vector<std::string> file_events;
+    for (const std::string& e : Trace()) {
+      if (e.rfind("file-", 0) == 0) file_events.push_back(e);
+    }
+    EXPECT_EQ(file_events, c.file_events);
+    EXPECT_EQ(ScreenSaveDepth, 0);
+  }
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"KVX$SV.1", "target"}));
+  EXPECT_TRUE(fs::is_symlink(kFirst));
+  std::ifstream in("target");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+}
+
+TEST_F(OpenArticleTest, AnExhaustedHeapEndsWith203AndRemovesTheSaveFile) {
+  EXPECT_EXIT(
+      {
+        pc::SetHeapLimit(kLineBufferBytes - 1);
+        OpenArticle(article);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(kHeapOverflowStatus), "file-create KVX\\$SV\\.1\nfile-write KVX\\$SV\\.1 4000\n$");
+  EXPECT_TRUE(folder.Names().empty());
 }
 
 }  // namespace

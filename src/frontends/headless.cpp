@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -167,6 +169,21 @@ bool ReadScript(const std::string& path, std::string& text, std::string& error) 
   return true;
 }
 
+// GVH_HEAP_LIMIT=BYTES caps the program's heap, so that a test can make it run out.
+bool ApplyHeapLimit(std::string& error) {
+  const char* text = std::getenv("GVH_HEAP_LIMIT");
+  if (text == nullptr || *text == '\0') return true;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long bytes = std::strtoull(text, &end, 10);
+  if (*end != '\0' || errno != 0 || *text == '-' || bytes > std::numeric_limits<uint32_t>::max()) {
+    error = std::string("GVH_HEAP_LIMIT is not a number of bytes: ") + text;
+    return false;
+  }
+  pc::SetHeapLimit(static_cast<uint32_t>(bytes));
+  return true;
+}
+
 }  // namespace
 
 int RunHeadless(const Options& options) {
@@ -197,6 +214,10 @@ int RunHeadless(const Options& options) {
   pc::SetStartTimeOfDay(options.clock_s);
   pc::AttachHost(host);
   pc::ResetMachine();
+  if (!ApplyHeapLimit(error)) {
+    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+    return 2;
+  }
   host->RunCommands();
   RunProgram();
 }

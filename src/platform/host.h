@@ -44,6 +44,10 @@ void ResetMachine();
 // Where the day stood when the run began, for the BIOS tick count and the DOS time.
 void SetStartTimeOfDay(uint32_t seconds_since_midnight);
 
+// How many bytes the program's heap may hand out at once; unlimited after
+// ResetMachine. Lowered by tests to make the heap run out.
+void SetHeapLimit(uint32_t bytes);
+
 // --- Front-end side of the keyboard and timer interrupts -----------------------
 // Puts a key into the BIOS buffer; false (and a trace line) when it is full.
 bool PushKey(Key key);

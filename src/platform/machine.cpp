@@ -59,6 +59,7 @@ void ResetMachine() {
   }
   internal::LoadTextPalette(m.dac);
   internal::ResetFiles();
+  internal::ResetHeap();
   ResetFm();
 }
 

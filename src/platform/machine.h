@@ -52,5 +52,7 @@ void LoadGraphicsPalette(std::array<uint8_t, 768>& dac);
 // Files this run created and has not deleted, removed on the way out.
 void RemoveLeftoverFiles();
 void ResetFiles();
+// The heap back to empty and unlimited.
+void ResetHeap();
 
 }  // namespace pc::internal

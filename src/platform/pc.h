@@ -119,6 +119,11 @@ void DosClose(int handle);                       // 3Eh
 void DosDelete(const char* name);                // 41h
 int FileError();                                 // the pending error (0: none), cleared
 
+// --- Heap (the run time's GetMem and FreeMem) ----------------------------------
+// A block of `bytes` from the program's heap; nullptr when the heap cannot supply it.
+void* GetMem(uint32_t bytes);
+void FreeMem(void* block, uint32_t bytes);
+
 // Trace hooks for the music kit, which lives beside the machine.
 void TraceEvent(const char* event);
 

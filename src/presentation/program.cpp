@@ -2,6 +2,8 @@
 
 #include "menus/frame.h"
 #include "menus/menu_lists.h"
+#include "reader/article_viewer.h"
+#include "reader/screen_stack.h"
 #include "services/console.h"
 
 KeyName LastKey;
@@ -19,7 +21,7 @@ constexpr int kHiddenArticle = 13;
 constexpr int kMainArticles[8] = {0, 8, 0, 10, 9, 11, 12, 0};
 constexpr int kStoryArticles[8] = {0, 2, 4, 6, 7, 5, 3, 1};
 
-void OpenArticleNumber(int number) { (void)number; }
+void OpenArticleNumber(int number) { OpenArticle(ArticleRefOf(number)); }
 
 }  // namespace
 
@@ -29,7 +31,12 @@ KeyName WaitKeyName() {
   return ReadKeyName();
 }
 
-void OpenArticle(ArticleRef /*ref*/) {}
+// The viewer paints the whole screen; the save around it brings the menu back.
+void OpenArticle(ArticleRef ref) {
+  PushScreen();
+  ShowArticle(ref);
+  PopScreen();
+}
 
 void RunMainMenu() {
   MainSelection = 1;
@@ -97,6 +104,7 @@ void RunStoryMenu() {
 
 void RunProgram() {
   InitConsole();
+  InitScreenStack();
   InitWindows();
   SetCtrlBreakCheck(false);
   RunMainMenu();
