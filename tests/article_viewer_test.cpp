@@ -279,7 +279,9 @@ TEST_F(ArticleViewerTest, TheLineBufferIsGivenBackAfterEveryArticle) {
   const ArticleRef ref = AddArticle(ArticleText("T", "A", 1, NumberedBody(20)));
   pc::SetHeapLimit(kLineBufferBytes);  // room for exactly one buffer at a time
   for (int i = 0; i < 3; ++i) Browse(ref, ExpectedLines(NumberedBody(20)), {});
-  EXPECT_NE(pc::GetMem(kLineBufferBytes), nullptr);
+  void* block = pc::GetMem(kLineBufferBytes);
+  EXPECT_NE(block, nullptr);
+  pc::FreeMem(block, kLineBufferBytes);
 }
 
 TEST_F(ArticleViewerTest, AHeapWithoutRoomEndsTheProgramWithStatus203) {
