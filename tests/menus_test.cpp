@@ -88,8 +88,11 @@ key ESC ESC
   const Snapshot closed = run.Snap("story-closed");
   ExpectList(closed, 2, kMainWords, 2);
   for (int row = 13; row <= 21; ++row) {
-    EXPECT_EQ(closed.Text(row, 51, 80), std::string(30, ' ')) << row;
-    for (int c = 51; c <= 80; ++c) ASSERT_EQ(closed.Attr(c, row) & 0xF0, 0) << c << "," << row;
+    for (int c = 51; c <= 80; ++c) {
+      // Blank on black; a runner may already be passing through again.
+      ASSERT_TRUE(closed.Char(c, row) == ' ' || closed.Char(c, row) == '_') << c << "," << row;
+      ASSERT_EQ(closed.Attr(c, row) & 0xF0, 0) << c << "," << row;
+    }
   }
   ExpectList(run.Snap("story-again"), 52, kStoryWords, 5);  // reopens on its last entry
   ExpectList(run.Snap("story-top"), 52, kStoryWords, 1);

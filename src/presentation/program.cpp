@@ -2,6 +2,7 @@
 
 #include "menus/frame.h"
 #include "menus/menu_lists.h"
+#include "presentation/title.h"
 #include "services/console.h"
 
 KeyName LastKey;
@@ -24,8 +25,7 @@ void OpenArticleNumber(int number) { (void)number; }
 }  // namespace
 
 KeyName WaitKeyName() {
-  while (!KeyWaiting()) {
-  }
+  while (!KeyWaiting()) RunnerStep();
   return ReadKeyName();
 }
 
@@ -98,6 +98,7 @@ void RunStoryMenu() {
 void RunProgram() {
   InitConsole();
   InitWindows();
+  InitRunners();
   SetCtrlBreakCheck(false);
   RunMainMenu();
   pc::Terminate(0);
