@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "content/articles.h"
+
 namespace {
 
 struct ExportItem {
@@ -15,6 +17,8 @@ struct ExportItem {
 // One row per built-in item, as its content module lands.
 const ExportItem kItems[] = {
     {nullptr, {}},
+    {"article-group-a.bin", ArticleGroupA},
+    {"article-group-b.bin", ArticleGroupB},
 };
 
 }  // namespace
