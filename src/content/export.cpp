@@ -1,6 +1,7 @@
 #include "content/export.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <span>
 #include <string>
@@ -24,6 +25,12 @@ const ExportItem kItems[] = {
 }  // namespace
 
 bool ExportContent(const std::string& dir, std::string& error) {
+  std::error_code code;
+  std::filesystem::create_directories(dir, code);
+  if (code) {
+    error = "cannot make the folder " + dir + ": " + code.message();
+    return false;
+  }
   for (const ExportItem& item : kItems) {
     if (item.file_name == nullptr) continue;
     const std::string path = dir + "/" + item.file_name;
