@@ -5,6 +5,10 @@
 #include <span>
 #include <string>
 
+#include "content/intro_words.h"
+#include "content/picture.h"
+#include "content/screens.h"
+
 namespace {
 
 struct ExportItem {
@@ -15,6 +19,11 @@ struct ExportItem {
 // One row per built-in item, as its content module lands.
 const ExportItem kItems[] = {
     {nullptr, {}},
+    {"title-screen.bin", TitleScreen},
+    {"article-frame-screen.bin", ArticleFrameScreen},
+    {"closing-screen.bin", ClosingScreen},
+    {"intro-picture.bin", IntroPicture},
+    {"intro-words.bin", IntroWords},
 };
 
 }  // namespace

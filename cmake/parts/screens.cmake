@@ -1,0 +1,41 @@
+# The three text screens: drawings in assets/screens, checked and converted by screen_tool.
+add_library(tool_common STATIC tools/common/cp437.cpp tools/common/png_file.cpp
+  tools/common/text_font.cpp)
+target_include_directories(tool_common PUBLIC tools)
+target_compile_options(tool_common PRIVATE ${GVH_WARNINGS})
+target_link_libraries(tool_common PUBLIC PkgConfig::PNG ZLIB::ZLIB)
+
+add_executable(screen_tool tools/screens/screen_tool.cpp tools/screens/screen_rules.cpp
+  tools/screens/screen_source.cpp)
+target_compile_options(screen_tool PRIVATE ${GVH_WARNINGS})
+target_link_libraries(screen_tool PRIVATE tool_common)
+
+set(GVH_SCREEN_FONTS --font=/usr/share/consolefonts/FullGreek-VGA16.psf.gz
+  --font=/usr/share/consolefonts/Uni2-VGA16.psf.gz)
+set(screen_drawings
+  ${CMAKE_SOURCE_DIR}/assets/screens/title.screen
+  ${CMAKE_SOURCE_DIR}/assets/screens/article-frame.screen
+  ${CMAKE_SOURCE_DIR}/assets/screens/closing.screen)
+set(screen_previews ${CMAKE_BINARY_DIR}/previews)
+file(MAKE_DIRECTORY ${GVH_GENERATED}/content ${screen_previews})
+add_custom_command(
+  OUTPUT ${GVH_GENERATED}/content/screens.cpp
+         ${screen_previews}/title-screen.png
+         ${screen_previews}/article-frame-screen.png
+         ${screen_previews}/closing-screen.png
+  COMMAND screen_tool --cpp=${GVH_GENERATED}/content/screens.cpp
+          --png-dir=${screen_previews} ${GVH_SCREEN_FONTS}
+          title=${CMAKE_SOURCE_DIR}/assets/screens/title.screen
+          frame=${CMAKE_SOURCE_DIR}/assets/screens/article-frame.screen
+          closing=${CMAKE_SOURCE_DIR}/assets/screens/closing.screen
+  DEPENDS screen_tool ${screen_drawings}
+  COMMENT "Checking and converting the text screens"
+  VERBATIM)
+target_sources(magazine PRIVATE ${GVH_GENERATED}/content/screens.cpp)
+
+# The unit tests run the tool on broken copies of the drawings (unit_tests is defined
+# after the fragments, hence the deferred calls).
+cmake_language(DEFER CALL target_compile_definitions unit_tests PRIVATE
+  GVH_SCREEN_TOOL="$<TARGET_FILE:screen_tool>"
+  GVH_SCREEN_DRAWINGS="${CMAKE_SOURCE_DIR}/assets/screens")
+cmake_language(DEFER CALL add_dependencies unit_tests screen_tool)
