@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "platform/pc.h"
@@ -47,7 +48,10 @@ void SetStartTimeOfDay(uint32_t seconds_since_midnight);
 // Puts a key into the BIOS buffer; false (and a trace line) when it is full.
 bool PushKey(Key key);
 // Runs the int 1Ch chain once, as the timer interrupt does after each tick.
+// A front-end that ticks and renders the FM chip on its own thread holds
+// InterruptMutex() meanwhile.
 void RunTimerTick();
+std::recursive_mutex& InterruptMutex();
 // Microsecond at which timer tick `n` (counted from the start of the run) falls.
 uint64_t TickTimeUs(uint64_t n);
 uint64_t TicksSinceStart(uint64_t us);

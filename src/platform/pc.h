@@ -97,6 +97,12 @@ using TickHandler = bool (*)();
 // Installs a handler and returns the one it replaces (nullptr: none).
 TickHandler SetTickHandler(TickHandler handler);
 
+// Interrupts off and on (CLI/STI): the timer-tick handler and the FM chip may
+// run on a front-end's audio thread, so code that shares state with the handler
+// brackets it with these. They nest.
+void DisableInterrupts();
+void EnableInterrupts();
+
 // --- Time -------------------------------------------------------------------
 void DelayMs(uint32_t ms);      // busy pause, as a calibrated delay loop
 uint32_t TimeOfDaySeconds();    // DOS get time, for seeding a generator

@@ -1,0 +1,25 @@
+// The host program's own options (the magazine itself takes none).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct Options {
+  enum class Frontend : uint8_t { kDefault, kWindow, kTerminal, kHeadless };
+  Frontend frontend = Frontend::kDefault;
+  bool fullscreen = false;
+  bool mute = false;
+  std::string script_path;      // --headless; "-" is standard input
+  std::string snapshot_dir = ".";
+  std::string trace_path;
+  std::string audio_path;
+  uint32_t clock_s = 12 * 3600;  // --clock, seconds since midnight
+  std::string export_dir;
+  bool help = false;
+  bool version = false;
+};
+
+// Parses argv; arguments not starting with "--" are ignored. On a usage error
+// returns nothing and sets `error` to a one-line reason.
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error);
+const char* UsageText();

@@ -1,0 +1,10 @@
+// Snapshots of the screen: NAME.txt (mode, cursor, characters, attributes, DAC)
+// and NAME.png (what a person would see).
+#pragma once
+#include <string>
+
+#include "platform/host.h"
+
+std::string SnapshotText(const pc::Screen& screen);
+// False with a reason in `error` when a file cannot be written.
+bool WriteSnapshot(const std::string& dir, const std::string& name, std::string& error);

@@ -1,0 +1,41 @@
+#include "platform/fm_chip.h"
+
+#include <adplug/nemuopl.h>
+
+#include <memory>
+
+namespace pc {
+namespace {
+
+struct {
+  std::unique_ptr<CNemuopl> chip;
+  uint8_t selected_register = 0;
+} state = {};
+
+CNemuopl& Chip() {
+  if (!state.chip) state.chip = std::make_unique<CNemuopl>(kFmSampleRate);
+  return *state.chip;
+}
+
+}  // namespace
+
+void ResetFm() {
+  Chip().init();
+  state.selected_register = 0;
+}
+
+void FmWritePort(uint16_t port, uint8_t value) {
+  if (port == 0x388) {
+    state.selected_register = value;
+  } else {
+    Chip().write(state.selected_register, value);
+  }
+}
+
+uint8_t FmStatus() { return 0; }  // no timer has expired: the magazine never starts one
+
+void RenderFm(int16_t* stereo, int frames) {
+  if (frames > 0) Chip().update(stereo, frames);
+}
+
+}  // namespace pc

@@ -1,0 +1,56 @@
+/* The machine's shared state, for the platform's own files only: the video
+ * memory and registers, the DAC, the keyboard buffer, the timer hook and the
+ * bookkeeping of polls that lets a front-end tell waiting from working.
+ */
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "platform/host.h"
+
+namespace pc::internal {
+
+constexpr int kKeyBufferSize = 16;
+
+// What the previous poll of the program was; a repeated 3DAh read means it spins.
+enum class LastOp : uint8_t { kOther, kRetraceRead };
+
+struct Machine {
+  std::array<uint8_t, kTextPageBytes> text{};
+  std::array<uint8_t, kFrameBytes> frame{};
+  VideoMode mode = VideoMode::kText;
+  CursorState cursor{};
+  bool blink = true;
+
+  std::array<uint8_t, 768> dac{};
+  int dac_write_entry = 0, dac_write_component = 0;
+  int dac_read_entry = 0, dac_read_component = 0;
+  int palette_bytes = -1;  // data bytes since the write index was set to 0; -1: not counting
+
+  LastOp last_op = LastOp::kOther;
+  bool retrace_seen_set = false;   // the last 3DAh read found bit 3 set
+  bool retrace_latched = false;    // a wait for a retrace start just ended: report it set
+
+  std::array<Key, kKeyBufferSize> keys{};
+  int key_head = 0, key_count = 0;
+  bool keyboard_was_empty = false;  // the previous keyboard ask found nothing, no wait since
+
+  TickHandler tick_handler = nullptr;
+  uint32_t start_time_of_day_s = 12 * 3600;
+  Host* host = nullptr;
+};
+
+Machine& M();
+uint64_t Now();
+void Trace(const std::string& event);
+void BreakKeyboardStreak();
+
+// Power-on palettes of the two video modes.
+void LoadTextPalette(std::array<uint8_t, 768>& dac);
+void LoadGraphicsPalette(std::array<uint8_t, 768>& dac);
+
+// Files this run created and has not deleted, removed on the way out.
+void RemoveLeftoverFiles();
+void ResetFiles();
+
+}  // namespace pc::internal

@@ -1,0 +1,105 @@
+#include "presentation/program.h"
+
+#include "menus/frame.h"
+#include "menus/menu_lists.h"
+#include "presentation/title.h"
+#include "services/console.h"
+
+KeyName LastKey;
+bool MainDone = false;
+bool StoryDone = false;
+
+namespace {
+
+const KeyName kEscape(1, '\x1B');
+const KeyName kEnter(1, '\x0D');
+const KeyName kHiddenKey(1, '\xFF');
+
+constexpr int kHiddenArticle = 13;
+// Article number behind each entry; 0 where the entry opens no article.
+constexpr int kMainArticles[8] = {0, 8, 0, 10, 9, 11, 12, 0};
+constexpr int kStoryArticles[8] = {0, 2, 4, 6, 7, 5, 3, 1};
+
+void OpenArticleNumber(int number) { (void)number; }
+
+}  // namespace
+
+KeyName WaitKeyName() {
+  while (!KeyWaiting()) RunnerStep();
+  return ReadKeyName();
+}
+
+void OpenArticle(ArticleRef /*ref*/) {}
+
+void RunMainMenu() {
+  MainSelection = 1;
+  DrawMainMenu();
+  MainDone = false;
+  while (!MainDone) {
+    LastKey = WaitKeyName();
+    if (LastKey == kEscape) {
+      MainDone = true;
+    } else if (LastKey == kHiddenKey) {
+      OpenArticleNumber(kHiddenArticle);
+    } else if (LastKey == "UP") {
+      if (MainSelection > 1) {
+        --MainSelection;
+        DrawMainMenu();
+      }
+    } else if (LastKey == "DOWN") {
+      if (MainSelection < 7) {
+        ++MainSelection;
+        DrawMainMenu();
+      }
+    } else if (LastKey == kEnter) {
+      if (MainSelection == 2) {
+        RunStoryMenu();
+      } else if (MainSelection == 7) {
+        MainDone = true;
+      } else {
+        OpenArticleNumber(kMainArticles[MainSelection]);
+      }
+    }
+  }
+}
+
+void RunStoryMenu() {
+  StoryDone = false;
+  SetBackground(0);
+  ExplodeFrame(51, 13, 80, 21);
+  DrawStoryMenu();
+  while (!StoryDone) {
+    LastKey = WaitKeyName();
+    if (LastKey == kEscape) {
+      StoryDone = true;
+    } else if (LastKey == "UP") {
+      if (StorySelection > 1) {
+        --StorySelection;
+        DrawStoryMenu();
+      }
+    } else if (LastKey == "DOWN") {
+      if (StorySelection < 7) {
+        ++StorySelection;
+        DrawStoryMenu();
+      }
+    } else if (LastKey == kHiddenKey) {
+      OpenArticleNumber(kHiddenArticle);
+    } else if (LastKey == kEnter) {
+      OpenArticleNumber(kStoryArticles[StorySelection]);
+    }
+  }
+  SetBackground(0);
+  for (int row = 13; row <= 21; ++row) {
+    MoveCursor(51, row);
+    PutText(std::string(30, ' '));
+  }
+}
+
+void RunProgram() {
+  InitConsole();
+  InitWindows();
+  InitRunners();
+  SetCtrlBreakCheck(false);
+  RunMainMenu();
+  pc::Terminate(0);
+}
