@@ -1,30 +1,30 @@
 # The three text screens: drawings in assets/screens, checked and converted by screen_tool.
-add_library(tool_common STATIC tools/common/cp437.cpp tools/common/png_file.cpp
-  tools/common/text_font.cpp)
-target_include_directories(tool_common PUBLIC tools)
-target_compile_options(tool_common PRIVATE ${GVH_WARNINGS})
-target_link_libraries(tool_common PUBLIC PkgConfig::PNG ZLIB::ZLIB)
+
+# What the tools need of the front-ends to draw their previews as the program shows
+# them: the renderer (with the virtual PC's fonts), the PNG writer, code page 437.
+add_library(tool_preview STATIC src/frontends/render.cpp src/frontends/png.cpp
+  src/frontends/cp437.cpp)
+target_include_directories(tool_preview PUBLIC src tools)
+target_compile_options(tool_preview PRIVATE ${GVH_WARNINGS})
+target_link_libraries(tool_preview PUBLIC platform PkgConfig::PNG)
 
 add_executable(screen_tool tools/screens/screen_tool.cpp tools/screens/screen_rules.cpp
   tools/screens/screen_source.cpp)
 target_compile_options(screen_tool PRIVATE ${GVH_WARNINGS})
-target_link_libraries(screen_tool PRIVATE tool_common)
+target_link_libraries(screen_tool PRIVATE tool_preview)
 
-set(GVH_SCREEN_FONTS --font=/usr/share/consolefonts/FullGreek-VGA16.psf.gz
-  --font=/usr/share/consolefonts/Uni2-VGA16.psf.gz)
 set(screen_drawings
   ${CMAKE_SOURCE_DIR}/assets/screens/title.screen
   ${CMAKE_SOURCE_DIR}/assets/screens/article-frame.screen
   ${CMAKE_SOURCE_DIR}/assets/screens/closing.screen)
-set(screen_previews ${CMAKE_BINARY_DIR}/previews)
-file(MAKE_DIRECTORY ${GVH_GENERATED}/content ${screen_previews})
+set(GVH_PREVIEWS ${CMAKE_BINARY_DIR}/previews)
+file(MAKE_DIRECTORY ${GVH_GENERATED}/content ${GVH_PREVIEWS})
 add_custom_command(
   OUTPUT ${GVH_GENERATED}/content/screens.cpp
-         ${screen_previews}/title-screen.png
-         ${screen_previews}/article-frame-screen.png
-         ${screen_previews}/closing-screen.png
-  COMMAND screen_tool --cpp=${GVH_GENERATED}/content/screens.cpp
-          --png-dir=${screen_previews} ${GVH_SCREEN_FONTS}
+         ${GVH_PREVIEWS}/title-screen.png
+         ${GVH_PREVIEWS}/article-frame-screen.png
+         ${GVH_PREVIEWS}/closing-screen.png
+  COMMAND screen_tool --cpp=${GVH_GENERATED}/content/screens.cpp --png-dir=${GVH_PREVIEWS}
           title=${CMAKE_SOURCE_DIR}/assets/screens/title.screen
           frame=${CMAKE_SOURCE_DIR}/assets/screens/article-frame.screen
           closing=${CMAKE_SOURCE_DIR}/assets/screens/closing.screen

@@ -4,6 +4,8 @@
 //
 //   painter --cpp=FILE [--png=FILE]
 //   painter --check=FILE
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "common/png_file.h"
+#include "frontends/png.h"
+#include "frontends/render.h"
 #include "painter/picture_check.h"
 #include "painter/scene.h"
 
@@ -27,21 +30,6 @@ std::string CppSource(std::span<const uint8_t> bytes) {
   }
   out << "\n};\n";
   return out.str();
-}
-
-// Each pixel doubled across and down (640 x 400), as the snapshots show mode 13h.
-std::vector<uint8_t> Preview(std::span<const uint8_t> bytes) {
-  std::vector<uint8_t> rgb(640 * 400 * 3);
-  for (int y = 0; y < 400; ++y) {
-    for (int x = 0; x < 640; ++x) {
-      const uint8_t index = bytes[768 + static_cast<size_t>((y / 2) * 320 + x / 2)];
-      for (size_t k = 0; k < 3; ++k) {
-        rgb[static_cast<size_t>(y * 640 + x) * 3 + k] =
-            static_cast<uint8_t>(bytes[index * 3u + k] * 255 / 63);
-      }
-    }
-  }
-  return rgb;
 }
 
 int Usage() {
@@ -89,9 +77,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "painter: cannot write %s\n", cpp_path.c_str());
     return 1;
   }
-  if (!png_path.empty() && !WritePngRgb(png_path, 640, 400, Preview(picture))) {
-    std::fprintf(stderr, "painter: cannot write %s\n", png_path.c_str());
-    return 1;
+  if (!png_path.empty()) {
+    // Each pixel doubled across and down, 640 x 400, as the snapshots show mode 13h.
+    std::array<uint8_t, 768> dac{};
+    std::copy(picture.begin(), picture.begin() + 768, dac.begin());
+    std::string error;
+    if (!WritePng(png_path, RenderGraphics(picture.data() + 768, dac, 2), error)) {
+      std::fprintf(stderr, "painter: %s\n", error.c_str());
+      return 1;
+    }
   }
   std::printf("painter: %d colours used\n", ColoursUsed(picture));
   return 0;

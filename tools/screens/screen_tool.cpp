@@ -2,10 +2,11 @@
 // property the magazine relies on, and writes a C++ source with the arrays and, on
 // request, PNG previews. Refuses (exit status 1) any screen that breaks a rule.
 //
-//   screen_tool [--cpp FILE] [--png-dir DIR --font PSF ...] KIND=DRAWING ...
-//   screen_tool --stored KIND=FILE ...      checks stored 4006-byte screens instead
+//   screen_tool [--cpp=FILE] [--png-dir=DIR] KIND=DRAWING ...
+//   screen_tool --stored KIND=FILE ...     checks stored 4006-byte screens instead
 //
 // KIND is title, frame or closing.
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -14,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "common/png_file.h"
-#include "common/text_font.h"
+#include "frontends/png.h"
+#include "frontends/render.h"
 #include "screens/screen_rules.h"
 #include "screens/screen_source.h"
 
@@ -72,9 +73,23 @@ std::string CppSource(const std::vector<Screen>& screens) {
   return out.str();
 }
 
+// The DAC as mode 3 loads it: 64 EGA colours, bits 0-2 at 2/3 and bits 3-5 at 1/3.
+std::array<uint8_t, 768> TextModeDac() {
+  std::array<uint8_t, 768> dac{};
+  for (size_t i = 0; i < 64; ++i) {
+    const auto level = [i](int high, int low) {
+      return static_cast<uint8_t>(((i >> high) & 1) * 42 + ((i >> low) & 1) * 21);
+    };
+    dac[i * 3] = level(2, 5);
+    dac[i * 3 + 1] = level(1, 4);
+    dac[i * 3 + 2] = level(0, 3);
+  }
+  return dac;
+}
+
 int Usage() {
   std::fprintf(stderr,
-               "usage: screen_tool [--cpp FILE] [--png-dir DIR --font PSF ...] KIND=DRAWING ...\n"
+               "usage: screen_tool [--cpp=FILE] [--png-dir=DIR] KIND=DRAWING ...\n"
                "       screen_tool --stored KIND=FILE ...   (KIND: title, frame, closing)\n");
   return 2;
 }
@@ -83,7 +98,6 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::string cpp_path, png_dir;
-  std::vector<std::string> font_paths;
   bool stored = false;
   std::vector<Screen> screens;
   for (int i = 1; i < argc; ++i) {
@@ -97,8 +111,6 @@ int main(int argc, char** argv) {
       cpp_path = *v;
     } else if (auto p = value("--png-dir")) {
       png_dir = *p;
-    } else if (auto f = value("--font")) {
-      font_paths.push_back(*f);
     } else if (arg == "--stored") {
       stored = true;
     } else {
@@ -110,7 +122,7 @@ int main(int argc, char** argv) {
       screens.push_back({found, arg.substr(std::string(found->key).size() + 1), {}});
     }
   }
-  if (screens.empty() || (!png_dir.empty() && font_paths.empty())) return Usage();
+  if (screens.empty() || false) return Usage();
 
   for (Screen& s : screens) {
     std::string text, error;
@@ -148,15 +160,13 @@ int main(int argc, char** argv) {
     }
   }
   if (!png_dir.empty()) {
-    const auto font = LoadPsfFonts(font_paths);
-    if (!font) {
-      std::fprintf(stderr, "screen_tool: cannot read the fonts\n");
-      return 1;
-    }
+    const std::array<uint8_t, 768> dac = TextModeDac();
     for (const Screen& s : screens) {
       const std::string path = png_dir + "/" + s.info->preview_name;
-      if (!WritePngRgb(path, 720, 400, RenderTextCells(s.image.data() + 6, *font))) {
-        std::fprintf(stderr, "screen_tool: cannot write %s\n", path.c_str());
+      std::string error;
+      const Image image = RenderText(s.image.data() + 6, dac, false, pc::CursorState{}, false);
+      if (!WritePng(path, image, error)) {
+        std::fprintf(stderr, "screen_tool: %s\n", error.c_str());
         return 1;
       }
     }
