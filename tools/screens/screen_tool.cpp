@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
       screens.push_back({found, arg.substr(std::string(found->key).size() + 1), {}});
     }
   }
-  if (screens.empty() || false) return Usage();
+  if (screens.empty()) return Usage();
 
   for (Screen& s : screens) {
     std::string text, error;
@@ -141,6 +141,21 @@ int main(int argc, char** argv) {
                    error.c_str());
       return 1;
     }
+  }
+  // The previews come first, so that a refused drawing can still be looked at.
+  if (!png_dir.empty()) {
+    const std::array<uint8_t, 768> dac = TextModeDac();
+    for (const Screen& s : screens) {
+      const std::string path = png_dir + "/" + s.info->preview_name;
+      std::string error;
+      const Image image = RenderText(s.image.data() + 6, dac, false, pc::CursorState{}, false);
+      if (!WritePng(path, image, error)) {
+        std::fprintf(stderr, "screen_tool: %s\n", error.c_str());
+        return 1;
+      }
+    }
+  }
+  for (const Screen& s : screens) {
     if (auto v = CheckScreen(s.info->kind, s.image)) return Refuse(s, *v);
   }
   for (const Screen& title : screens) {
@@ -157,18 +172,6 @@ int main(int argc, char** argv) {
     if (!out) {
       std::fprintf(stderr, "screen_tool: cannot write %s\n", cpp_path.c_str());
       return 1;
-    }
-  }
-  if (!png_dir.empty()) {
-    const std::array<uint8_t, 768> dac = TextModeDac();
-    for (const Screen& s : screens) {
-      const std::string path = png_dir + "/" + s.info->preview_name;
-      std::string error;
-      const Image image = RenderText(s.image.data() + 6, dac, false, pc::CursorState{}, false);
-      if (!WritePng(path, image, error)) {
-        std::fprintf(stderr, "screen_tool: %s\n", error.c_str());
-        return 1;
-      }
     }
   }
   return 0;
