@@ -7,6 +7,9 @@
 #include <string>
 
 #include "content/articles.h"
+#include "content/intro_words.h"
+#include "content/picture.h"
+#include "content/screens.h"
 
 namespace {
 
@@ -18,6 +21,11 @@ struct ExportItem {
 // One row per built-in item, as its content module lands.
 const ExportItem kItems[] = {
     {nullptr, {}},
+    {"intro-words.bin", IntroWords},
+    {"intro-picture.bin", IntroPicture},
+    {"title-screen.bin", TitleScreen},
+    {"article-frame-screen.bin", ArticleFrameScreen},
+    {"closing-screen.bin", ClosingScreen},
     {"article-group-a.bin", ArticleGroupA},
     {"article-group-b.bin", ArticleGroupB},
 };
