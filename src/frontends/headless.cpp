@@ -77,7 +77,8 @@ class HeadlessHost final : public pc::Host {
   }
 
   void Exiting(int /*status*/) override {
-    const size_t not_run = commands_.size() - next_;
+    // An idle or run that was still under way did not get to its end either.
+    const size_t not_run = commands_.size() - next_ + (waiting_ != Waiting::kEnd ? 1 : 0);
     if (not_run > 0) {
       std::fprintf(stderr, "headless: the magazine ended with %zu script command%s not run\n", not_run,
                    not_run == 1 ? "" : "s");

@@ -2,6 +2,7 @@
 
 #include "menus/frame.h"
 #include "menus/menu_lists.h"
+#include "presentation/title.h"
 #include "reader/article_viewer.h"
 #include "reader/screen_stack.h"
 #include "services/console.h"
@@ -26,8 +27,7 @@ void OpenArticleNumber(int number) { OpenArticle(ArticleRefOf(number)); }
 }  // namespace
 
 KeyName WaitKeyName() {
-  while (!KeyWaiting()) {
-  }
+  while (!KeyWaiting()) RunnerStep();
   return ReadKeyName();
 }
 
@@ -106,6 +106,7 @@ void RunProgram() {
   InitConsole();
   InitScreenStack();
   InitWindows();
+  InitRunners();
   SetCtrlBreakCheck(false);
   RunMainMenu();
   pc::Terminate(0);

@@ -1,0 +1,122 @@
+// The host program's contract: options, script errors, statuses, the final
+// snapshot, dropped keys, and a snapshot folder that cannot be written.
+#include "frontends/options.h"
+#include "frontends/script.h"
+
+#include "headless_run.h"
+
+namespace {
+
+TEST(Script, MalformedLinesAreRefusedWithTheirNumber) {
+  struct Case { const char* text; int line; const char* reason; };
+  const Case cases[] = {
+      {"idle\nfrobnicate\n", 2, "unknown command 'frobnicate'"},
+      {"key UP NOPE\n", 1, "unknown key name 'NOPE'"},
+      {"# fine\n\nkey CHAR:0\n", 3, "unknown key name 'CHAR:0'"},
+      {"key CHAR:256\n", 1, "unknown key name 'CHAR:256'"},
+      {"key\n", 1, "key needs at least one key name"},
+      {"run\n", 1, "run needs a number of milliseconds"},
+      {"run -5\n", 1, "run needs a number of milliseconds"},
+      {"run 10 20\n", 1, "unexpected '20'"},
+      {"snap ../escape\n", 1, "snap needs a plain name (letters, digits, '-', '_', '.')"},
+      {"snap\n", 1, "snap needs a plain name (letters, digits, '-', '_', '.')"},
+      {"type\n", 1, "type needs some text"},
+      {"type \xE2\x82\xAC\n", 1, "type: a character code page 437 does not have"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptCommand> commands;
+    ScriptError error;
+    EXPECT_FALSE(ParseScript(c.text, commands, error)) << c.text;
+    EXPECT_EQ(error.line, c.line) << c.text;
+    EXPECT_EQ(error.reason, c.reason) << c.text;
+  }
+}
+
+TEST(Script, KeysTypesRunsAndSnapsParse) {
+  std::vector<ScriptCommand> commands;
+  ScriptError error;
+  ASSERT_TRUE(ParseScript("  # comment\nkey ESC SCAN:59 CHAR:255\ntype é a\nrun 250\nidle\nsnap menu-1\n",
+                          commands, error))
+      << error.reason;
+  ASSERT_EQ(commands.size(), 5u);
+  EXPECT_EQ(commands[0].keys.size(), 3u);
+  EXPECT_EQ(commands[0].keys[1].scan, 59);
+  EXPECT_EQ(commands[0].keys[2].character, 255);
+  ASSERT_EQ(commands[1].keys.size(), 3u);  // é, space, a
+  EXPECT_EQ(commands[1].keys[0].character, 130);
+  EXPECT_EQ(commands[1].keys[2].scan, 0x1E);
+  EXPECT_EQ(commands[2].run_ms, 250u);
+  EXPECT_EQ(commands[4].name, "menu-1");
+}
+
+TEST(Options, ParseAndRefuse) {
+  std::string error;
+  const char* good[] = {"gvh", "ignored", "--headless=s", "--clock=23:59:58", "--mute", "--trace=t"};
+  const std::optional<Options> options = ParseOptions(6, good, error);
+  ASSERT_TRUE(options.has_value()) << error;
+  EXPECT_EQ(options->frontend, Options::Frontend::kHeadless);
+  EXPECT_EQ(options->clock_s, 86398u);
+  EXPECT_TRUE(options->mute);
+  for (const char* bad : {"--frobnicate", "--clock=24:00:00", "--clock=noon", "--headless", "--mute=1"}) {
+    const char* argv[] = {"gvh", bad};
+    EXPECT_FALSE(ParseOptions(2, argv, error).has_value()) << bad;
+  }
+}
+
+TEST(HeadlessRun, BadInputStopsBeforeAnythingHappensWithStatus2) {
+  const HeadlessResult script = RunHeadless("idle\nkey NOPE\n");
+  EXPECT_EQ(script.status, 2);
+  EXPECT_NE(script.stderr_text.find("run.script:2: unknown key name 'NOPE'"), std::string::npos)
+      << script.stderr_text;
+  EXPECT_TRUE(script.trace.empty());
+
+  const HeadlessResult option = RunHeadless("key ESC\n", {"--frobnicate"});
+  EXPECT_EQ(option.status, 2);
+  EXPECT_NE(option.stderr_text.find("unknown option '--frobnicate'"), std::string::npos);
+  EXPECT_NE(option.stderr_text.find("usage:"), std::string::npos);
+
+  const HeadlessResult folder = RunHeadless("key ESC\n", {"--snapshots=/nonexistent/folder"});
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_NE(folder.stderr_text.find("cannot write snapshots to /nonexistent/folder"), std::string::npos);
+}
+
+TEST(HeadlessRun, WaitingWithNoScriptLeftEndsWithStatus3AndAFinalSnapshot) {
+  const HeadlessResult run = RunHeadless("key DOWN\n");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.stderr_text.find("waits for a key"), std::string::npos);
+  EXPECT_EQ(run.Events().back(), "exit 3");
+  EXPECT_EQ(run.Snap("final").Attr(2, 15), 0x4F);  // the Down was handled
+}
+
+TEST(HeadlessRun, CommandsLeftWhenTheMagazineEndsAreCounted) {
+  const HeadlessResult run = RunHeadless("key ESC\nidle\nsnap never\nkey UP\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.stderr_text.find("3 script commands not run"), std::string::npos) << run.stderr_text;
+  EXPECT_FALSE(std::filesystem::exists(run.dir / "never.txt"));
+  EXPECT_TRUE(std::filesystem::exists(run.dir / "final.txt"));
+  EXPECT_TRUE(std::filesystem::exists(run.dir / "final.png"));
+}
+
+TEST(HeadlessRun, SeventeenKeysAtOnceDropTheLastAndTraceIt) {
+  std::string keys = "key";
+  for (int i = 0; i < 16; ++i) keys += " LEFT";
+  const HeadlessResult run = RunHeadless(keys + " ESC\nrun 100\nkey ESC\n");
+  EXPECT_EQ(run.Count("key-dropped 27 1"), 1);
+  EXPECT_EQ(run.Count("key 0 75"), 16);
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(HeadlessRun, RunAdvancesVirtualTimeAndSnapshotsAreExact) {
+  const HeadlessResult run = RunHeadless("run 1500\nsnap a\nkey ESC\n");
+  ASSERT_EQ(run.status, 0);
+  const std::string& last = run.trace.back();
+  EXPECT_EQ(last, "1500000 exit 0");
+  const Snapshot a = run.Snap("a");
+  EXPECT_EQ(a.mode, "3");
+  EXPECT_EQ(a.rows.size(), 25u);
+  EXPECT_EQ(a.attributes.size(), 25u);
+  EXPECT_EQ(a.dac.size(), 256u);
+  EXPECT_EQ(a.dac[7], (std::array<int, 3>{42, 42, 42}));
+}
+
+}  // namespace

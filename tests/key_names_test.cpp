@@ -1,0 +1,63 @@
+// Key names for the keys a script (and so a keyboard) can give.
+#include "services/key_names.h"
+
+#include "frontends/script.h"
+#include "services/console.h"
+#include "test_host.h"
+
+namespace {
+
+class KeyNamesTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    InitConsole();
+    SetCtrlBreakCheck(false);
+  }
+  static void Press(const std::string& script_name) {
+    const std::optional<std::vector<pc::Key>> keys = KeysForName(script_name);
+    ASSERT_TRUE(keys.has_value()) << script_name;
+    for (size_t i = 0; i < keys->size(); ++i) pc::PushKey((*keys)[i]);
+  }
+  static KeyName NameOf(const std::string& script_name) {
+    Press(script_name);
+    return ReadKeyName();
+  }
+};
+
+TEST_F(KeyNamesTest, EveryKeyGivesItsName) {
+  struct Case { const char* key; KeyName name; };
+  const Case cases[] = {
+      {"ENTER", "\r"},      {"ESC", "\x1B"},         {"BKSP", "\b"},       {"TAB", "\t"},
+      {"SPACE", " "},       {"ALT255", "\xFF"},      {"CHAR:97", "a"},     {"CHAR:65", "A"},
+      {"CHAR:130", "\x82"}, {"CTRLBREAK", "\x03"},   {"UP", "UP"},         {"DOWN", "DOWN"},
+      {"LEFT", "LEFT"},     {"RIGHT", "RIGHT"},      {"HOME", "HOME"},     {"END", "END"},
+      {"PGUP", "PGUP"},     {"PGDN", "PGDN"},        {"F1", "F1"},         {"F10", "F10"},
+      {"INS", ""},          {"DEL", ""},             {"SHIFTTAB", ""},     {"CTRL2", ""},
+      {"F11", ""},          {"SCAN:115", ""},        {"SCAN:30", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NameOf(c.key), c.name) << c.key;
+    EXPECT_FALSE(KeyWaiting()) << c.key << ": both bytes of the key are consumed";
+  }
+}
+
+TEST_F(KeyNamesTest, EmptyBufferGivesEmptyNameAndTwoKeysComeOneAtATime) {
+  EXPECT_EQ(ReadKeyName(), "");
+  EXPECT_TRUE(host.trace.empty());  // nothing was taken
+  Press("DOWN");
+  pc::PushKey(KeyForCharacter('q'));
+  EXPECT_EQ(ReadKeyName(), "DOWN");
+  EXPECT_EQ(ReadKeyName(), "q");
+  EXPECT_EQ(ReadKeyName(), "");
+}
+
+TEST_F(KeyNamesTest, AFullBufferDropsTheSeventeenthKeyAndTracesIt) {
+  for (int i = 0; i < 17; ++i) pc::PushKey(KeyForCharacter(static_cast<uint8_t>('a' + i)));
+  EXPECT_EQ(host.Count("key-dropped 113 16"), 1);  // 'q', the seventeenth
+  std::string got;
+  while (KeyWaiting()) got += ReadKeyName();
+  EXPECT_EQ(got, "abcdefghijklmnop");
+}
+
+}  // namespace
