@@ -135,4 +135,26 @@ TEST_F(ArticleCursorTest, ALengthFieldThatLeavesTheGroupReadsAsEmpty) {
   EXPECT_EQ(cursor.Length, 0);
 }
 
+TEST(BuiltInArticles, ReadLineByLineGiveTheirStoredLines) {
+  const int stored_lines[14] = {0, 208, 305, 246, 225, 227, 101, 92, 50, 47, 26, 18, 19, 26};
+  for (int number = 1; number <= 13; ++number) {
+    SCOPED_TRACE("article " + std::to_string(number));
+    const ArticleRef ref = ArticleRefOf(number);
+    ArticleCursor cursor;
+    AttachArticle(cursor, ref.group, ref.offset);
+    RewindArticle(cursor);
+    std::vector<std::string> lines;
+    while (!ArticleAtEnd(cursor)) {
+      lines.emplace_back();
+      ReadArticleLine(cursor, lines.back());
+    }
+    EXPECT_EQ(cursor.Position, cursor.Length);
+    ASSERT_EQ(static_cast<int>(lines.size()), stored_lines[number]);
+    EXPECT_EQ(lines, fixtures::StoredLines(number));
+    EXPECT_EQ(lines[0].rfind("TITRE  : ", 0), 0u);
+    EXPECT_EQ(lines[1].rfind("AUTEUR : ", 0), 0u);
+    EXPECT_EQ(lines[2], "");
+  }
+}
+
 }  // namespace

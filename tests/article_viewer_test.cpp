@@ -1,5 +1,6 @@
 #include "reader/article_viewer.h"
 
+#include <cstdio>
 #include <functional>
 
 #include "content/screens.h"
@@ -282,6 +283,39 @@ TEST_F(ArticleViewerTest, TheLineBufferIsGivenBackAfterEveryArticle) {
   void* block = pc::GetMem(kLineBufferBytes);
   EXPECT_NE(block, nullptr);
   pc::FreeMem(block, kLineBufferBytes);
+}
+
+// Every built-in article, at the top, at the end, a page back and home again,
+// shows its stored lines in the order they are stored.
+TEST_F(ArticleViewerTest, EveryBuiltInArticleShowsItsStoredText) {
+  const int line_counts[14] = {0, 205, 302, 239, 222, 221, 96, 87, 46, 40, 24, 11, 16, 22};
+  for (int number = 1; number <= 13; ++number) {
+    SCOPED_TRACE("article " + std::to_string(number));
+    std::vector<std::string> stored = fixtures::StoredLines(number);
+    const std::string title = TrimChar(stored[0].substr(9), " ");
+    const std::string author = TrimChar(stored[1].substr(9), " ");
+    const auto lines = ExpectedLines(std::vector<std::string>(stored.begin() + 2, stored.end()));
+    const int count = static_cast<int>(lines.size()) - 1;
+    ASSERT_EQ(count, line_counts[number]);
+    const std::vector<Seen> seen = Browse(ArticleRefOf(number), lines, {{kEnd}, {kPgUp}, {kHome}});
+    ASSERT_EQ(seen.size(), 4u);
+    const int end_top = std::max(1, count - 15);
+    EXPECT_EQ(seen[0].top, 1);
+    EXPECT_EQ(seen[1].top, end_top);
+    EXPECT_EQ(seen[1].retraces, end_top - 1);
+    EXPECT_EQ(seen[2].top, std::max(1, end_top - 16));
+    EXPECT_EQ(seen[3].top, 1);
+    char indicator[32];
+    std::snprintf(indicator, sizeof indicator, "[%3d/%3d]", std::min(16, count), count);
+    EXPECT_EQ(seen[3].indicator, indicator);
+    auto header_at = [](int column, size_t length) {
+      std::string text;
+      for (size_t i = 0; i < length; ++i) text += static_cast<char>(Char(column + static_cast<int>(i), 7));
+      return text;
+    };
+    EXPECT_EQ(header_at(7, title.size()), title);
+    EXPECT_EQ(header_at(47, author.size()), author);
+  }
 }
 
 TEST_F(ArticleViewerTest, AHeapWithoutRoomEndsTheProgramWithStatus203) {

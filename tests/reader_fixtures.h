@@ -65,6 +65,24 @@ inline std::vector<std::string> NumberedBody(int n) {
   return body;
 }
 
+// The stored lines of built-in article `number`, split at each CR LF straight
+// from its group's bytes.
+inline std::vector<std::string> StoredLines(int number) {
+  const ArticleRef ref = ArticleRefOf(number);
+  const std::span<const uint8_t> group = ArticleGroupBytes(ref.group);
+  const uint8_t* field = group.data() + ref.offset;
+  const uint32_t length = field[0] | field[1] << 8 | field[2] << 16 | static_cast<uint32_t>(field[3]) << 24;
+  const std::string text(reinterpret_cast<const char*>(field + 4), length);
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
 // Gives each test its own group of articles.
 class FixtureGroup {
  public:
