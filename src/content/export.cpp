@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "content/intro_module.h"
+
 namespace {
 
 struct ExportItem {
@@ -15,6 +17,7 @@ struct ExportItem {
 // One row per built-in item, as its content module lands.
 const ExportItem kItems[] = {
     {nullptr, {}},
+    {"intro-module.hsc", {IntroModule, kIntroModuleBytes}},  // without its filler byte
 };
 
 }  // namespace
