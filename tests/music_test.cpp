@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio_levels.h"
+#include "headless_run.h"
 #include "content/export.h"
 #include "content/intro_module.h"
 #include "music/fading_opl.h"
@@ -312,6 +313,38 @@ TEST(FadingOpl, AttenuatesWhatIsHeardAndLeavesTheTimbreAlone) {
   EXPECT_EQ(g_chip[0x82], 0x4F);
   EXPECT_EQ(g_chip[0xBD], 0);
   for (int op = 0; op < 18; ++op) EXPECT_EQ(opl.SentLevel(op), 63) << op;
+}
+
+}  // namespace
+
+namespace {
+
+// The whole program with --audio: silent until music-start, music from then on,
+// at least 30 dB down 63 ticks after music-fade, silent after music-stop. Each
+// check applies once the run traces its event; the silence before the music
+// holds for the whole run when there is none.
+TEST(MusicInTheProgram, AudioFollowsTheMusicEvents) {
+  const HeadlessResult run = RunHeadless("idle\nkey ESC\nidle\nkey ESC\n", {"--audio=audio.wav"});
+  const Audio audio = ReadWav(run.dir / "audio.wav");
+  ASSERT_EQ(audio.rate, pc::kFmSampleRate);
+  ASSERT_EQ(audio.channels, 2);
+  const double tick_s = 65536.0 / 1193182.0;
+  const double start_s = EventSeconds(run.trace, "music-start");
+  const double fade_s = EventSeconds(run.trace, "music-fade");
+  const double stop_s = EventSeconds(run.trace, "music-stop");
+  EXPECT_EQ(audio.Peak(0, start_s < 0 ? audio.Seconds() : start_s), 0) << "silent before the music";
+  if (start_s >= 0) {
+    const double until_s = fade_s >= 0 ? fade_s : audio.Seconds();
+    EXPECT_GT(audio.LevelDb(start_s, until_s), -40.0) << "music after music-start";
+  }
+  if (fade_s >= 0) {
+    const double before_db = audio.LevelDb(fade_s - 1.0, fade_s);
+    const double end_s = stop_s >= 0 ? stop_s : audio.Seconds();
+    EXPECT_LE(audio.LevelDb(fade_s + 63 * tick_s, end_s), before_db - 30.0);
+  }
+  if (stop_s >= 0) {
+    EXPECT_LT(audio.LevelDb(stop_s + 0.05, audio.Seconds()), -65.0) << "silent after music-stop";
+  }
 }
 
 }  // namespace
