@@ -71,7 +71,7 @@ inline Audio ReadWav(const std::filesystem::path& path) {
     } else if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
       const size_t n = std::min<size_t>(size, bytes.size() - at - 8) / 2;
       audio.samples.resize(n);
-      std::memcpy(audio.samples.data(), bytes.data() + at + 8, n * 2);
+      if (n > 0) std::memcpy(audio.samples.data(), bytes.data() + at + 8, n * 2);
     }
     at += 8 + size + (size & 1);
   }

@@ -188,7 +188,8 @@ TEST_F(MusicTest, FadeReachesTheQuietestLevelAfter63TicksWhileTheTuneRunsOn) {
 TEST_F(MusicTest, StopSilencesAllVoicesAndGivesTheTickBack) {
   static int other_ticks = 0;
   other_ticks = 0;
-  pc::SetTickHandler([] { ++other_ticks; return true; });
+  const pc::TickHandler other_handler = [] { ++other_ticks; return true; };
+  pc::SetTickHandler(other_handler);
   StartMusic(IntroModule, 1);
   host.RunTicks(300);
   EXPECT_EQ(other_ticks, 0) << "an exclusive tick ends in the player's handler";
@@ -207,7 +208,22 @@ TEST_F(MusicTest, StopSilencesAllVoicesAndGivesTheTickBack) {
   FadeMusic();
   EXPECT_EQ(host.Count("music-stop"), 1);
   EXPECT_EQ(host.Count("music-fade"), 0);
-  EXPECT_NE(pc::SetTickHandler(nullptr), nullptr);
+  // Started twice, faded and stopped half-way: the first handler comes back,
+  // and the next start plays at full level from the first position.
+  StartMusic(IntroModule, 1);
+  StartMusic(IntroModule, 1);
+  FadeMusic();
+  host.RunTicks(30);
+  StopMusic();
+  host.RunTicks(1);
+  EXPECT_EQ(other_ticks, 41);
+  StartMusic(IntroModule, 1);
+  EXPECT_EQ(MusicPosition(), 0);
+  EXPECT_EQ(MusicChip().Attenuation(), 0);
+  host.RunTicks(300);
+  EXPECT_GT(host.audio.LevelDb(host.NowSeconds() - 2, host.NowSeconds()), -30.0);
+  StopMusic();
+  EXPECT_EQ(pc::SetTickHandler(nullptr), other_handler);
 }
 
 TEST_F(MusicTest, ChainedTicksReachThePreviousHandlerAndDisabledMusicNeverStarts) {
