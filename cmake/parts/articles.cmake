@@ -1,0 +1,26 @@
+# The thirteen articles: tools/articles.cpp checks the UTF-8 sources in
+# assets/articles and stores them as the two code page 437 groups the reader
+# uses. A broken rule stops the build with the article, the rule and the figures.
+add_executable(articles_tool tools/articles.cpp)
+target_compile_options(articles_tool PRIVATE ${GVH_WARNINGS})
+
+set(GVH_ARTICLE_SOURCES ${CMAKE_SOURCE_DIR}/assets/articles)
+file(GLOB article_sources CONFIGURE_DEPENDS ${GVH_ARTICLE_SOURCES}/*.txt)
+set(article_groups_cpp ${GVH_GENERATED}/content/article_groups.cpp)
+file(MAKE_DIRECTORY ${GVH_GENERATED}/content)
+
+add_custom_command(
+  OUTPUT ${article_groups_cpp}
+  COMMAND articles_tool ${GVH_ARTICLE_SOURCES} ${article_groups_cpp}
+  DEPENDS articles_tool ${article_sources}
+  COMMENT "Checking and storing the articles"
+  VERBATIM)
+target_sources(magazine PRIVATE ${article_groups_cpp})
+
+# The article tests run the tool on altered copies of the sources.
+file(GENERATE OUTPUT ${GVH_GENERATED}/tests/articles_tool.h CONTENT
+"// Where the article tests find the article tool and the sources it checks.
+#pragma once
+constexpr char kArticlesToolPath[] = \"$<TARGET_FILE:articles_tool>\";
+constexpr char kArticleSourcesPath[] = \"${GVH_ARTICLE_SOURCES}\";
+")

@@ -1,0 +1,41 @@
+# The three text screens: drawings in assets/screens, checked and converted by screen_tool.
+
+# What the tools need of the front-ends to draw their previews as the program shows
+# them: the renderer (with the virtual PC's fonts), the PNG writer, code page 437.
+add_library(tool_preview STATIC src/frontends/render.cpp src/frontends/png.cpp
+  src/frontends/cp437.cpp)
+target_include_directories(tool_preview PUBLIC src tools)
+target_compile_options(tool_preview PRIVATE ${GVH_WARNINGS})
+target_link_libraries(tool_preview PUBLIC platform PkgConfig::PNG)
+
+add_executable(screen_tool tools/screens/screen_tool.cpp tools/screens/screen_rules.cpp
+  tools/screens/screen_source.cpp)
+target_compile_options(screen_tool PRIVATE ${GVH_WARNINGS})
+target_link_libraries(screen_tool PRIVATE tool_preview)
+
+set(screen_drawings
+  ${CMAKE_SOURCE_DIR}/assets/screens/title.screen
+  ${CMAKE_SOURCE_DIR}/assets/screens/article-frame.screen
+  ${CMAKE_SOURCE_DIR}/assets/screens/closing.screen)
+set(GVH_PREVIEWS ${CMAKE_BINARY_DIR}/previews)
+file(MAKE_DIRECTORY ${GVH_GENERATED}/content ${GVH_PREVIEWS})
+add_custom_command(
+  OUTPUT ${GVH_GENERATED}/content/screens.cpp
+         ${GVH_PREVIEWS}/title-screen.png
+         ${GVH_PREVIEWS}/article-frame-screen.png
+         ${GVH_PREVIEWS}/closing-screen.png
+  COMMAND screen_tool --cpp=${GVH_GENERATED}/content/screens.cpp --png-dir=${GVH_PREVIEWS}
+          title=${CMAKE_SOURCE_DIR}/assets/screens/title.screen
+          frame=${CMAKE_SOURCE_DIR}/assets/screens/article-frame.screen
+          closing=${CMAKE_SOURCE_DIR}/assets/screens/closing.screen
+  DEPENDS screen_tool ${screen_drawings}
+  COMMENT "Checking and converting the text screens"
+  VERBATIM)
+target_sources(magazine PRIVATE ${GVH_GENERATED}/content/screens.cpp)
+
+# The unit tests run the tool on broken copies of the drawings (unit_tests is defined
+# after the fragments, hence the deferred calls).
+cmake_language(DEFER CALL target_compile_definitions unit_tests PRIVATE
+  GVH_SCREEN_TOOL="$<TARGET_FILE:screen_tool>"
+  GVH_SCREEN_DRAWINGS="${CMAKE_SOURCE_DIR}/assets/screens")
+cmake_language(DEFER CALL add_dependencies unit_tests screen_tool)

@@ -1,0 +1,13 @@
+// What the magazine relies on in the stored picture: its size and a palette whose
+// components stay within the DAC's 0..63.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+// The first broken rule, or nothing when the picture may be stored.
+std::optional<std::string> CheckPicture(std::span<const uint8_t> bytes);
+
+// How many different palette entries the pixels use.
+int ColoursUsed(std::span<const uint8_t> bytes);
