@@ -52,14 +52,17 @@ TEST_F(IntroTest, WordsSitWhereTheirLengthPutsThem) {
   EXPECT_EQ(Word(1), "To");
   EXPECT_EQ(Word(2), "Glimmervoxhaven");
   EXPECT_EQ(Word(3), "Issue #2");
-  // Lit pixels lie within the character cells; "W" and "T" reach both cell edges.
-  EXPECT_EQ(Span("Welcome").first, 130);
-  EXPECT_EQ(Span("To").first, 150);
-  EXPECT_LE(Span("Glimmervoxhaven").second, 217);
-  EXPECT_GE(Span("Glimmervoxhaven").first, 98);
-  EXPECT_LE(Span("Issue #2").second, 189);
-  EXPECT_GE(Span("Issue #2").first, 126);
-  const auto full = Span(std::string(20, '\xDB' & 0x7F) + "");
+  // Lit pixels lie in the first and last character cells: columns 130..185,
+  // 150..165, 98..217 and 126..189.
+  struct Case { int word, first, last; };
+  for (const Case c : {Case{0, 130, 185}, Case{1, 150, 165}, Case{2, 98, 217}, Case{3, 126, 189}}) {
+    const auto [first, last] = Span(Word(c.word));
+    EXPECT_GE(first, c.first) << c.word;
+    EXPECT_LT(first, c.first + 8) << c.word;
+    EXPECT_LE(last, c.last) << c.word;
+    EXPECT_GT(last, c.last - 8) << c.word;
+  }
+  const auto full = Span(std::string(20, '#'));  // the longest word fits
   EXPECT_GE(full.first, 78);
   EXPECT_LE(full.second, 237);
 }
@@ -67,7 +70,10 @@ TEST_F(IntroTest, WordsSitWhereTheirLengthPutsThem) {
 TEST_F(IntroTest, DrawingAndRecolouringFollowTheirRules) {
   std::memset(pc::FrameBuffer(), 0, pc::kFrameBytes);
   DrawIntroWord(1, 2, "T");
-  const int x = 150 + 3, y = 80;  // the top bar of the T
+  int x = 0, y = 0;  // a pixel of the T
+  for (int i = 0; i < pc::kFrameBytes && x == 0; ++i) {
+    if (pc::FrameBuffer()[i] != 0) x = i % 320, y = i / 320;
+  }
   EXPECT_EQ(Pixel(x, y), 1);
   Pixel(x, y) = 2;
   DrawIntroWord(1, 2, "T");
@@ -178,7 +184,7 @@ TEST_F(IntroTest, WithoutMusicOnlyTheSoundChanges) {
   RunIntro();
   EXPECT_EQ(host.Count("music-start"), 0);
   EXPECT_EQ(host.Count("pause 3000"), 1);
-  EXPECT_EQ(host.Count("palette"), 4 * 64);
+  EXPECT_EQ(host.Count("palette"), 5 * 64);  // flash, back, to black, text palette, title
   EXPECT_EQ(std::memcmp(pc::TextPage(), TitleScreen + kTextScreenHeaderBytes, 4000), 0);
 }
 

@@ -2,6 +2,9 @@
 
 #include "menus/frame.h"
 #include "menus/menu_lists.h"
+#include "music/music.h"
+#include "presentation/exit_sequence.h"
+#include "presentation/intro.h"
 #include "presentation/title.h"
 #include "services/console.h"
 
@@ -98,8 +101,12 @@ void RunStoryMenu() {
 void RunProgram() {
   InitConsole();
   InitWindows();
+  InitMusic();
   InitRunners();
   SetCtrlBreakCheck(false);
+  MusicEnabled = 1;
+  RunIntro();
+  RunTitleScreen();
   RunMainMenu();
-  pc::Terminate(0);
+  RunExit();
 }
