@@ -340,7 +340,7 @@ namespace {
 // check applies once the run traces its event; the silence before the music
 // holds for the whole run when there is none.
 TEST(MusicInTheProgram, AudioFollowsTheMusicEvents) {
-  const HeadlessResult run = RunHeadless("idle\nkey ESC\nidle\nkey ESC\n", {"--audio=audio.wav"});
+  const HeadlessResult run = RunHeadless(kToMainMenu + "run 3000\nkey ESC\n", {"--audio=audio.wav"});
   const Audio audio = ReadWav(run.dir / "audio.wav");
   ASSERT_EQ(audio.rate, pc::kFmSampleRate);
   ASSERT_EQ(audio.channels, 2);
@@ -348,19 +348,17 @@ TEST(MusicInTheProgram, AudioFollowsTheMusicEvents) {
   const double start_s = EventSeconds(run.trace, "music-start");
   const double fade_s = EventSeconds(run.trace, "music-fade");
   const double stop_s = EventSeconds(run.trace, "music-stop");
-  EXPECT_EQ(audio.Peak(0, start_s < 0 ? audio.Seconds() : start_s), 0) << "silent before the music";
-  if (start_s >= 0) {
-    const double until_s = fade_s >= 0 ? fade_s : audio.Seconds();
-    EXPECT_GT(audio.LevelDb(start_s, until_s), -40.0) << "music after music-start";
-  }
-  if (fade_s >= 0) {
-    const double before_db = audio.LevelDb(fade_s - 1.0, fade_s);
-    const double end_s = stop_s >= 0 ? stop_s : audio.Seconds();
-    EXPECT_LE(audio.LevelDb(fade_s + 63 * tick_s, end_s), before_db - 30.0);
-  }
-  if (stop_s >= 0) {
-    EXPECT_LT(audio.LevelDb(stop_s + 0.05, audio.Seconds()), -65.0) << "silent after music-stop";
-  }
+  ASSERT_GT(start_s, 0.0);
+  ASSERT_GT(fade_s, start_s);
+  ASSERT_GT(stop_s, fade_s);
+  EXPECT_EQ(audio.Peak(0, start_s), 0) << "silent before the music";
+  EXPECT_GT(audio.LevelDb(start_s, fade_s), -40.0) << "music after music-start";
+  // The exit stops the music 2.8 s into its fade, before the 63 ticks are over:
+  // by then it is already far down, and 63 ticks after the fade it is silent.
+  const double before_db = audio.LevelDb(fade_s - 1.0, fade_s);
+  EXPECT_LE(audio.LevelDb(stop_s - 0.3, stop_s), before_db - 25.0) << "fading";
+  EXPECT_LE(audio.LevelDb(fade_s + 63 * tick_s, fade_s + 63 * tick_s + 0.5), before_db - 30.0);
+  EXPECT_LT(audio.LevelDb(stop_s + 0.05, audio.Seconds()), -65.0) << "silent after music-stop";
 }
 
 }  // namespace
