@@ -81,7 +81,7 @@ TEST(HeadlessRun, BadInputStopsBeforeAnythingHappensWithStatus2) {
 }
 
 TEST(HeadlessRun, WaitingWithNoScriptLeftEndsWithStatus3AndAFinalSnapshot) {
-  const HeadlessResult run = RunHeadless("key DOWN\n");
+  const HeadlessResult run = RunHeadless(kToMainMenu + "key DOWN\n");
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(run.stderr_text.find("waits for a key"), std::string::npos);
   EXPECT_EQ(run.Events().back(), "exit 3");
@@ -89,7 +89,7 @@ TEST(HeadlessRun, WaitingWithNoScriptLeftEndsWithStatus3AndAFinalSnapshot) {
 }
 
 TEST(HeadlessRun, CommandsLeftWhenTheMagazineEndsAreCounted) {
-  const HeadlessResult run = RunHeadless("key ESC\nidle\nsnap never\nkey UP\n");
+  const HeadlessResult run = RunHeadless(kToMainMenu + "key ESC\nidle\nsnap never\nkey UP\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.stderr_text.find("3 script commands not run"), std::string::npos) << run.stderr_text;
   EXPECT_FALSE(std::filesystem::exists(run.dir / "never.txt"));
@@ -100,23 +100,29 @@ TEST(HeadlessRun, CommandsLeftWhenTheMagazineEndsAreCounted) {
 TEST(HeadlessRun, SeventeenKeysAtOnceDropTheLastAndTraceIt) {
   std::string keys = "key";
   for (int i = 0; i < 16; ++i) keys += " LEFT";
-  const HeadlessResult run = RunHeadless(keys + " ESC\nrun 100\nkey ESC\n");
+  const HeadlessResult run = RunHeadless(kToMainMenu + keys + " ESC\nrun 100\nkey ESC\n");
   EXPECT_EQ(run.Count("key-dropped 27 1"), 1);
   EXPECT_EQ(run.Count("key 0 75"), 16);
   EXPECT_EQ(run.status, 0);
 }
 
 TEST(HeadlessRun, RunAdvancesVirtualTimeAndSnapshotsAreExact) {
-  const HeadlessResult run = RunHeadless("run 1500\nsnap a\nkey ESC\n");
+  const HeadlessResult run = RunHeadless("run 1500\nsnap a\n" + kToMainMenu + "key ESC\n");
   ASSERT_EQ(run.status, 0);
-  const std::string& last = run.trace.back();
-  EXPECT_EQ(last, "1500000 exit 0");
+  // 1.5 s in, the second word is fading in: the snapshot stands between two retraces.
   const Snapshot a = run.Snap("a");
-  EXPECT_EQ(a.mode, "3");
+  EXPECT_EQ(a.mode, "13h");
+  uint64_t before = 0, after = 0;
+  for (const std::string& line : run.trace) {
+    const uint64_t us = std::stoull(line);
+    if (us <= 1500000) before = us;
+    if (us > 1500000 && after == 0) after = us;
+  }
+  EXPECT_LT(after - before, 14300u);
   EXPECT_EQ(a.rows.size(), 25u);
   EXPECT_EQ(a.attributes.size(), 25u);
   EXPECT_EQ(a.dac.size(), 256u);
-  EXPECT_EQ(a.dac[7], (std::array<int, 3>{42, 42, 42}));
+  EXPECT_EQ(a.dac[3], (std::array<int, 3>{31, 63, 31}));  // the overlap colour
 }
 
 }  // namespace

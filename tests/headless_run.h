@@ -109,6 +109,10 @@ inline Snapshot HeadlessResult::Snap(const std::string& name) const {
   return snap;
 }
 
+// A key pressed during the intro ends the title screen's wait at once; the
+// script then waits in the main menu.
+inline const std::string kToMainMenu = "key SPACE\nidle\n";
+
 // Runs the program with `script` and extra options in a new folder under the
 // test's temporary directory; snapshots and trace stay there for reading.
 inline HeadlessResult RunHeadless(const std::string& script, const std::vector<std::string>& options = {}) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/articles.h"
+#include "content/intro_module.h"
 #include "content/intro_words.h"
 #include "content/picture.h"
 #include "content/screens.h"
@@ -18,11 +19,11 @@ struct ExportItem {
   std::span<const uint8_t> bytes;
 };
 
-// One row per built-in item, as its content module lands.
+// Every built-in item, in its stored format.
 const ExportItem kItems[] = {
-    {nullptr, {}},
     {"intro-words.bin", IntroWords},
     {"intro-picture.bin", IntroPicture},
+    {"intro-module.hsc", {IntroModule, kIntroModuleBytes}},  // without its filler byte
     {"title-screen.bin", TitleScreen},
     {"article-frame-screen.bin", ArticleFrameScreen},
     {"closing-screen.bin", ClosingScreen},
@@ -40,7 +41,6 @@ bool ExportContent(const std::string& dir, std::string& error) {
     return false;
   }
   for (const ExportItem& item : kItems) {
-    if (item.file_name == nullptr) continue;
     const std::string path = dir + "/" + item.file_name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(item.bytes.data()),

@@ -91,8 +91,9 @@ bool KeyboardStatus(Key* next = nullptr);  // function 01h: is a key waiting?
 Key KeyboardRead();                        // function 00h: waits for a key, takes it
 
 // --- Timer (int 1Ch) ----------------------------------------------------------
-// Called once per timer tick (about 18.2 a second). Returns true to end the
-// tick there, false to chain to the handler that was installed before.
+// Called once per timer tick (about 18.2 a second). A handler that chains
+// calls the one it replaced itself, as an interrupt handler jumps to the old
+// vector; it returns true when it ended the tick without chaining.
 using TickHandler = bool (*)();
 // Installs a handler and returns the one it replaces (nullptr: none).
 TickHandler SetTickHandler(TickHandler handler);

@@ -2,6 +2,9 @@
 
 #include "menus/frame.h"
 #include "menus/menu_lists.h"
+#include "music/music.h"
+#include "presentation/exit_sequence.h"
+#include "presentation/intro.h"
 #include "presentation/title.h"
 #include "reader/article_viewer.h"
 #include "reader/screen_stack.h"
@@ -106,8 +109,12 @@ void RunProgram() {
   InitConsole();
   InitScreenStack();
   InitWindows();
+  InitMusic();
   InitRunners();
   SetCtrlBreakCheck(false);
+  MusicEnabled = 1;
+  RunIntro();
+  RunTitleScreen();
   RunMainMenu();
-  pc::Terminate(0);
+  RunExit();
 }
