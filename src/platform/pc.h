@@ -10,6 +10,7 @@
  *   int 16h    BIOS keyboard                                            KeyboardStatus(), KeyboardRead()
  *   int 1Ch    timer-tick hook                                          SetTickHandler()
  *   int 21h    DOS file services and exit                               Dos*(), Terminate()
+ *   run time   the heap                                                 GetMem(), FreeMem()
  *
  * The magazine includes this header and nothing else of the platform. Every
  * poll (3DAh, the keyboard, the tick count) is a point where the front-end may
