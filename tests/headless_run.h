@@ -40,6 +40,20 @@ struct Snapshot {
 };
 
 struct HeadlessResult {
+  HeadlessResult() = default;
+  HeadlessResult(const HeadlessResult&) = delete;
+  HeadlessResult& operator=(const HeadlessResult&) = delete;
+  HeadlessResult(HeadlessResult&& other) noexcept
+      : status(other.status), stderr_text(std::move(other.stderr_text)), trace(std::move(other.trace)),
+        dir(std::move(other.dir)) {
+    other.dir.clear();
+  }
+  // The run's folder goes with it, unless GVH_KEEP_RUNS asks to keep it.
+  ~HeadlessResult() {
+    std::error_code ignored;
+    if (!dir.empty() && std::getenv("GVH_KEEP_RUNS") == nullptr) std::filesystem::remove_all(dir, ignored);
+  }
+
   int status = -1;
   std::string stderr_text;
   std::vector<std::string> trace;  // "us event"
