@@ -1,7 +1,8 @@
 # The thirteen articles: tools/articles.cpp checks the UTF-8 sources in
 # assets/articles and stores them as the two code page 437 groups the reader
 # uses. A broken rule stops the build with the article, the rule and the figures.
-add_executable(articles_tool tools/articles.cpp)
+add_executable(articles_tool tools/articles.cpp src/frontends/cp437.cpp)
+target_include_directories(articles_tool PRIVATE src)
 target_compile_options(articles_tool PRIVATE ${GVH_WARNINGS})
 
 set(GVH_ARTICLE_SOURCES ${CMAKE_SOURCE_DIR}/assets/articles)

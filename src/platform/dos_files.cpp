@@ -78,6 +78,25 @@ OpenFile* Lookup(int handle) {
   return file.fd >= 0 ? &file : nullptr;
 }
 
+// One read or write on an open handle, traced with the bytes it moved.
+template <typename Io>
+int32_t Transfer(int handle, const char* operation, Io io) {
+  M().last_op = internal::LastOp::kOther;
+  if (state.pending_error != 0) return 0;
+  OpenFile* file = Lookup(handle);
+  if (file == nullptr) {
+    state.pending_error = kErrorInvalidHandle;
+    return 0;
+  }
+  const ssize_t moved = io(file->fd);
+  if (moved < 0) {
+    Fail(operation, file->name, kErrorAccessDenied);
+    return 0;
+  }
+  internal::Trace(std::string("file-") + operation + " " + file->name + " " + std::to_string(moved));
+  return static_cast<int32_t>(moved);
+}
+
 }  // namespace
 
 namespace internal {
@@ -141,37 +160,11 @@ int DosOpen(const char* name, uint8_t access) {
 }
 
 int32_t DosRead(int handle, void* buffer, uint16_t bytes) {
-  M().last_op = internal::LastOp::kOther;
-  if (state.pending_error != 0) return 0;
-  OpenFile* file = Lookup(handle);
-  if (file == nullptr) {
-    state.pending_error = kErrorInvalidHandle;
-    return 0;
-  }
-  const ssize_t got = ::read(file->fd, buffer, bytes);
-  if (got < 0) {
-    Fail("read", file->name, kErrorAccessDenied);
-    return 0;
-  }
-  internal::Trace("file-read " + file->name + " " + std::to_string(got));
-  return static_cast<int32_t>(got);
+  return Transfer(handle, "read", [&](int fd) { return ::read(fd, buffer, bytes); });
 }
 
 int32_t DosWrite(int handle, const void* buffer, uint16_t bytes) {
-  M().last_op = internal::LastOp::kOther;
-  if (state.pending_error != 0) return 0;
-  OpenFile* file = Lookup(handle);
-  if (file == nullptr) {
-    state.pending_error = kErrorInvalidHandle;
-    return 0;
-  }
-  const ssize_t put = ::write(file->fd, buffer, bytes);
-  if (put < 0) {
-    Fail("write", file->name, kErrorAccessDenied);
-    return 0;
-  }
-  internal::Trace("file-write " + file->name + " " + std::to_string(put));
-  return static_cast<int32_t>(put);
+  return Transfer(handle, "write", [&](int fd) { return ::write(fd, buffer, bytes); });
 }
 
 void DosClose(int handle) {
