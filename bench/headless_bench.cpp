@@ -14,7 +14,8 @@ namespace {
 void IdleMenu(benchmark::State& state) {
   const int64_t virtual_ms = state.range(0);
   const std::string script = "/tmp/gvh-bench-idle.script";
-  std::ofstream(script) << "run " << virtual_ms << "\nkey ESC\nrun 100000\n";
+  // Past the intro and the title, then the main menu idles with its runners.
+  std::ofstream(script) << "key SPACE\nidle\nrun " << virtual_ms << "\nkey ESC\n";
   const std::string command = std::string("'") + GVH_BINARY + "' --headless=" + script +
                               " --snapshots=/tmp >/dev/null 2>&1";
   for (auto _ : state) {
