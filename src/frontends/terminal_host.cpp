@@ -156,6 +156,7 @@ class TerminalHost final : public pc::Host {
   bool Sleep(uint64_t until) {
     const uint64_t now = NowUs();
     const uint64_t wait_us = until > now ? until - now : 0;
+    if (trace_.is_open()) trace_.flush();  // the trace is current whenever the program waits
     timespec timeout{static_cast<time_t>(wait_us / 1000000), static_cast<long>(wait_us % 1000000) * 1000};
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
     const int ready = ::ppoll(fds, SignalWakeFd() >= 0 ? 2 : 1, &timeout, nullptr);
