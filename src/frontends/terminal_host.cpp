@@ -1,5 +1,6 @@
 #include "frontends/terminal_host.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -10,9 +11,9 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <mutex>
 #include <vector>
 
+#include "frontends/audio_out.h"
 #include "frontends/terminal_input.h"
 #include "frontends/terminal_mode.h"
 #include "frontends/terminal_output.h"
@@ -25,8 +26,6 @@ constexpr int kNeededColumns = 80;
 constexpr int kNeededRows = 25;
 // The keyboard is read at most this often while the program computes.
 constexpr uint64_t kInputPumpUs = 1000;
-// After a long stall the timer ticks catch up by at most this many.
-constexpr uint64_t kMaxTickCatchUp = 18;
 
 uint64_t MonotonicUs() {
   timespec t{};
@@ -69,7 +68,22 @@ struct ScreenCopy {
 
 class TerminalHost final : public pc::Host {
  public:
-  explicit TerminalHost(const Options& options) : options_(options) {}
+  explicit TerminalHost(const Options& options) : options_(options), start_us_(MonotonicUs()) {}
+
+  // Sound first, so that the line about a missing device lands on the normal
+  // screen and stays readable. The sound libraries' own complaints (ALSA writes
+  // several lines to stderr) are kept off the terminal; one line of ours says it.
+  void StartAudio() {
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    const bool sound = StartAudioOut(options_.mute);
+    if (saved >= 0 && null >= 0) ::dup2(saved, STDERR_FILENO);
+    if (saved >= 0) ::close(saved);
+    if (null >= 0) ::close(null);
+    if (!sound) std::fprintf(stderr, "glimmervoxhaven: no sound device; the magazine runs silent\n");
+  }
 
   bool Open(std::string& error) {
     if (!options_.trace_path.empty()) {
@@ -115,6 +129,7 @@ class TerminalHost final : public pc::Host {
   }
 
   void Exiting(int /*status*/) override {
+    StopAudioOut();
     const pc::Screen screen = pc::CurrentScreen();
     if (!interrupted_ && terminal_alive_ && screen.mode == pc::VideoMode::kText) {
       // The last text page stays on the normal screen, the prompt below it.
@@ -132,7 +147,7 @@ class TerminalHost final : public pc::Host {
   // the buffer (a wait ends early then).
   bool Service(uint64_t now, bool waiting) {
     TakeSignals();
-    RunDueTicks(now);
+    RunClockTicks(now);
     next_pump_us_ = now + kInputPumpUs;
     const bool keys = PumpInput();
     const uint64_t frame = pc::FrameAt(now);
@@ -145,7 +160,7 @@ class TerminalHost final : public pc::Host {
   // The earliest moment a sleep must end before `until`.
   uint64_t Deadline(uint64_t now, uint64_t until) {
     uint64_t deadline = until;
-    deadline = std::min(deadline, pc::TickTimeUs(ticks_run_ + 1));
+    deadline = std::min(deadline, NextClockTickUs());
     if (!copy_.Matches(pc::CurrentScreen())) deadline = std::min(deadline, pc::RetraceStartUs(presented_frame_ + 1));
     if (DecodePending(decoder_)) deadline = std::min(deadline, last_byte_us_ + kEscapeTimeoutUs);
     return std::max(deadline, now);
@@ -247,17 +262,6 @@ class TerminalHost final : public pc::Host {
     Write(out);
   }
 
-  void RunDueTicks(uint64_t now) {
-    if (pc::TickTimeUs(ticks_run_ + 1) > now) return;
-    const uint64_t due = pc::TicksSinceStart(now);
-    if (due > ticks_run_ + kMaxTickCatchUp) ticks_run_ = due - kMaxTickCatchUp;
-    std::lock_guard<std::recursive_mutex> lock(pc::InterruptMutex());
-    while (ticks_run_ < due) {
-      ++ticks_run_;
-      pc::RunTimerTick();
-    }
-  }
-
   bool PumpInput() {
     keys_.clear();
     uint8_t bytes[256];
@@ -302,7 +306,6 @@ class TerminalHost final : public pc::Host {
   std::ofstream trace_;
   uint64_t start_us_ = 0;
   uint64_t paused_us_ = 0;
-  uint64_t ticks_run_ = 0;
   uint64_t next_pump_us_ = 0;
   uint64_t last_byte_us_ = 0;
   uint64_t presented_frame_ = 0;
@@ -319,15 +322,22 @@ class TerminalHost final : public pc::Host {
 }  // namespace
 
 int RunTerminal(const Options& options) {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "glimmervoxhaven: the terminal front-end needs a terminal on standard input and output\n");
+    return 2;
+  }
   static TerminalHost* host = nullptr;
   host = new TerminalHost(options);
+  pc::SetStartTimeOfDay(LocalTimeOfDaySeconds());
+  pc::AttachHost(host);
+  pc::ResetMachine();  // before the audio thread renders the FM chip
+  host->StartAudio();
   std::string error;
   if (!host->Open(error)) {
+    StopAudioOut();
+    pc::AttachHost(nullptr);
     std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
     return 2;
   }
-  pc::SetStartTimeOfDay(LocalTimeOfDaySeconds());
-  pc::AttachHost(host);
-  pc::ResetMachine();
   RunProgram();
 }
