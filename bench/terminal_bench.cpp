@@ -111,8 +111,9 @@ double CpuSeconds(pid_t pid) {
 }
 
 // Reads what the program writes for `seconds`; returns the byte count, and
-// stops early once `until` has been seen (when given).
-size_t Drain(int master, double seconds, std::string* seen, const std::string& until) {
+// stops early once one of `until` has been seen. (Only single words can be
+// looked for: unchanged blanks between words are skipped with cursor moves.)
+size_t Drain(int master, double seconds, std::string* seen, const std::vector<std::string>& until) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   size_t bytes = 0;
   char buffer[65536];
@@ -124,7 +125,9 @@ size_t Drain(int master, double seconds, std::string* seen, const std::string& u
     bytes += static_cast<size_t>(n);
     if (seen != nullptr) {
       seen->append(buffer, static_cast<size_t>(n));
-      if (!until.empty() && seen->find(until) != std::string::npos) break;
+      bool found = false;
+      for (const std::string& word : until) found = found || seen->find(word) != std::string::npos;
+      if (found) break;
     }
   }
   return bytes;
@@ -132,7 +135,7 @@ size_t Drain(int master, double seconds, std::string* seen, const std::string& u
 
 // The real program in a 100 x 30 pseudo-terminal, idling in the main menu.
 void BM_IdleMenuInTerminal(benchmark::State& state) {
-  const double window_s = 5.0;
+  const double window_s = 10.0;
   for (auto _ : state) {
     int master = -1;
     winsize size{30, 100, 0, 0};
@@ -147,20 +150,25 @@ void BM_IdleMenuInTerminal(benchmark::State& state) {
       state.SkipWithError("forkpty failed");
       return;
     }
+    // Past the intro; a title screen waits for a key (a space, which the menus ignore).
     std::string seen;
-    Drain(master, 20.0, &seen, "Editorial");
+    Drain(master, 30.0, &seen, {"edited", "Editorial"});
+    if (seen.find("Editorial") == std::string::npos && seen.find("edited") != std::string::npos) {
+      [[maybe_unused]] const ssize_t n = ::write(master, " ", 1);
+    }
+    if (seen.find("Editorial") == std::string::npos) Drain(master, 30.0, &seen, {"Editorial"});
     if (seen.find("Editorial") == std::string::npos) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, nullptr, 0);
       state.SkipWithError("the program did not reach its menu in a pseudo-terminal");
       return;
     }
-    Drain(master, 1.0, nullptr, "");  // the menu settles
+    Drain(master, 1.0, nullptr, {});  // the menu settles
     const double cpu_before = CpuSeconds(pid);
-    const size_t bytes = Drain(master, window_s, nullptr, "");
+    const size_t bytes = Drain(master, window_s, nullptr, {});
     const double cpu_s = CpuSeconds(pid) - cpu_before;
     ::kill(pid, SIGTERM);
-    Drain(master, 1.0, nullptr, "");
+    Drain(master, 1.0, nullptr, {});
     ::waitpid(pid, nullptr, 0);
     ::close(master);
     state.counters["terminal_bytes_per_s"] = static_cast<double>(bytes) / window_s;
