@@ -153,7 +153,8 @@ class TerminalHost final : public pc::Host {
     const uint64_t frame = pc::FrameAt(now);
     // While the program works without waiting, a frame goes out when one was
     // missed; when it waits, its screen is complete and goes out at the next retrace.
-    if (waiting ? frame > presented_frame_ : frame > presented_frame_ + 1) Present(frame);
+    const bool due = waiting ? frame > presented_frame_ : frame > presented_frame_ + 1;
+    if (due && now >= next_present_us_) Present(frame, now);
     return keys;
   }
 
@@ -161,7 +162,9 @@ class TerminalHost final : public pc::Host {
   uint64_t Deadline(uint64_t now, uint64_t until) {
     uint64_t deadline = until;
     deadline = std::min(deadline, NextClockTickUs());
-    if (!copy_.Matches(pc::CurrentScreen())) deadline = std::min(deadline, pc::RetraceStartUs(presented_frame_ + 1));
+    if (!copy_.Matches(pc::CurrentScreen())) {
+      deadline = std::min(deadline, std::max(pc::RetraceStartUs(presented_frame_ + 1), next_present_us_));
+    }
     if (DecodePending(decoder_)) deadline = std::min(deadline, last_byte_us_ + kEscapeTimeoutUs);
     return std::max(deadline, now);
   }
@@ -276,13 +279,18 @@ class TerminalHost final : public pc::Host {
     return !keys_.empty();
   }
 
-  void Present(uint64_t frame) {
+  // The terminal sets the pace: a frame that took time T to write (the
+  // terminal or the link behind it was full) is followed by one no sooner than
+  // T later, so the program never spends more than half its time writing.
+  void Present(uint64_t frame, uint64_t now) {
     const pc::Screen screen = pc::CurrentScreen();
     if (copy_.Matches(screen)) return;
     copy_.Take(screen);
     std::string out;
     EncodeFrame(output_, ComposeFrame(screen, columns_, rows_), out);
     Write(out);
+    const uint64_t written = NowUs();
+    next_present_us_ = written + (written - now);
     presented_frame_ = frame;
   }
 
@@ -309,6 +317,7 @@ class TerminalHost final : public pc::Host {
   uint64_t next_pump_us_ = 0;
   uint64_t last_byte_us_ = 0;
   uint64_t presented_frame_ = 0;
+  uint64_t next_present_us_ = 0;
   uint64_t bytes_written_ = 0;
   int columns_ = 0, rows_ = 0;
   bool terminal_alive_ = true;
