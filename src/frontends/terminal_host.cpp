@@ -306,7 +306,6 @@ class TerminalHost final : public pc::Host {
       }
       p += n;
       left -= static_cast<size_t>(n);
-      bytes_written_ += static_cast<uint64_t>(n);
     }
   }
 
@@ -318,7 +317,6 @@ class TerminalHost final : public pc::Host {
   uint64_t last_byte_us_ = 0;
   uint64_t presented_frame_ = 0;
   uint64_t next_present_us_ = 0;
-  uint64_t bytes_written_ = 0;
   int columns_ = 0, rows_ = 0;
   bool terminal_alive_ = true;
   bool interrupted_ = false;  // ended by a signal or from the size message: no closing page
