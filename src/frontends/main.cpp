@@ -9,6 +9,7 @@
 #include "content/export.h"
 #include "frontends/headless.h"
 #include "frontends/options.h"
+#include "frontends/terminal_host.h"
 
 namespace {
 
@@ -53,12 +54,12 @@ int main(int argc, char** argv) {
     case Options::Frontend::kWindow:
       return Unavailable("window");
     case Options::Frontend::kTerminal:
-      return Unavailable("terminal");
+      return RunTerminal(*options);
     case Options::Frontend::kDefault:
       break;
   }
   if (DisplayAvailable()) return Unavailable("window");
-  if (::isatty(STDOUT_FILENO)) return Unavailable("terminal");
+  if (::isatty(STDOUT_FILENO)) return RunTerminal(*options);
   std::fprintf(stderr,
                "glimmervoxhaven: no display and standard output is not a terminal "
                "(use --window, --terminal or --headless=SCRIPT)\n");

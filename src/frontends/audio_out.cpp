@@ -1,0 +1,139 @@
+#include "frontends/audio_out.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <limits>
+#include <mutex>
+
+#include "platform/fm_chip.h"
+#include "platform/host.h"
+
+namespace {
+
+// 512 frames is about 10 ms a buffer: the sound follows the picture closely and
+// SDL's own buffering stays well under 50 ms.
+constexpr Uint16 kBufferFrames = 512;
+// Ticks the clock may run at once after the thread was held up; more are
+// dropped, as a PC loses the ticks that come while its interrupts are masked.
+constexpr uint64_t kMaxCatchUpTicks = 4;
+
+struct {
+  SDL_AudioDeviceID device = 0;
+  bool subsystem_open = false;
+  bool mute = false;
+  std::atomic<bool> stopping{false};
+  std::atomic<uint64_t> ticks_run{0};
+  uint64_t frames_played = 0;  // audio thread only
+} state = {};
+
+// Takes the interrupt lock, unless the device is being closed meanwhile by a
+// thread that may itself hold the lock.
+bool LockInterrupts(std::unique_lock<std::recursive_mutex>& lock) {
+  while (!lock.try_lock()) {
+    if (state.stopping.load()) return false;
+    SDL_Delay(1);
+  }
+  return true;
+}
+
+void FillAudio(void* /*user*/, Uint8* stream, int bytes) {
+  auto* out = reinterpret_cast<int16_t*>(stream);
+  int frames = bytes / 4;
+  std::unique_lock<std::recursive_mutex> lock(pc::InterruptMutex(), std::defer_lock);
+  if (state.stopping.load() || !LockInterrupts(lock)) {
+    SDL_memset(stream, 0, static_cast<size_t>(bytes));
+    return;
+  }
+  while (frames > 0) {
+    const uint64_t next_tick = TickFrame(state.ticks_run.load() + 1);
+    const int chunk = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(frames),
+                                                          next_tick - state.frames_played));
+    if (state.mute) {
+      std::fill(out, out + 2 * chunk, int16_t{0});
+    } else {
+      pc::RenderFm(out, chunk);
+    }
+    out += 2 * chunk;
+    frames -= chunk;
+    state.frames_played += static_cast<uint64_t>(chunk);
+    if (state.frames_played == next_tick) {
+      pc::RunTimerTick();
+      state.ticks_run.fetch_add(1);
+    }
+  }
+}
+
+}  // namespace
+
+uint64_t TickFrame(uint64_t n) {
+  return n * uint64_t{65536} * pc::kFmSampleRate / uint64_t{1193182};
+}
+
+bool StartAudioOut(bool mute) {
+  StopAudioOut();
+  state.mute = mute;
+  state.stopping = false;
+  state.ticks_run = 0;
+  state.frames_played = 0;
+  // The front-end handles SIGINT and SIGTERM itself; SDL would turn them into
+  // quit events that a terminal front-end never reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "glimmervoxhaven: no sound (%s); the run goes on silent\n", SDL_GetError());
+    return false;
+  }
+  state.subsystem_open = true;
+  SDL_AudioSpec want{};
+  want.freq = pc::kFmSampleRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kBufferFrames;
+  want.callback = FillAudio;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to what the device plays, resampling included.
+  state.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (state.device == 0) {
+    std::fprintf(stderr, "glimmervoxhaven: no sound (%s); the run goes on silent\n", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    state.subsystem_open = false;
+    return false;
+  }
+  SDL_PauseAudioDevice(state.device, 0);
+  return true;
+}
+
+void RunClockTicks(uint64_t now_us) {
+  if (state.device != 0) return;
+  uint64_t ticks = state.ticks_run.load();
+  if (pc::TickTimeUs(ticks + 1) > now_us) return;
+  const uint64_t due = pc::TicksSinceStart(now_us);
+  if (due > ticks + kMaxCatchUpTicks) ticks = due - kMaxCatchUpTicks;
+  std::lock_guard<std::recursive_mutex> lock(pc::InterruptMutex());
+  while (ticks < due) {
+    ++ticks;
+    state.ticks_run = ticks;
+    pc::RunTimerTick();
+  }
+}
+
+uint64_t NextClockTickUs() {
+  if (state.device != 0) return std::numeric_limits<uint64_t>::max();
+  return pc::TickTimeUs(state.ticks_run.load() + 1);
+}
+
+void StopAudioOut() {
+  state.stopping = true;
+  if (state.device != 0) {
+    SDL_CloseAudioDevice(state.device);
+    state.device = 0;
+  }
+  if (state.subsystem_open) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    state.subsystem_open = false;
+  }
+}
+
+uint64_t AudioTicksRun() { return state.ticks_run.load(); }

@@ -1,0 +1,26 @@
+// The terminal's modes and the signals around them: raw input (no echo, no
+// line editing, Ctrl+C a key rather than SIGINT), the alternate screen with
+// autowrap off while the magazine runs, and putting all of it back on every
+// way out, a crash included.
+#pragma once
+#include <string>
+
+// Raw mode on standard input, the drawing state on standard output, and the
+// signal handlers. False, with a reason, when either is not a terminal.
+bool EnterTerminalMode(std::string& error);
+// Raw mode and the drawing state again, after the process was stopped and
+// continued (the shell may have reset the terminal meanwhile).
+void ReapplyTerminalMode();
+// Everything as it was before EnterTerminalMode; does nothing the second time.
+void LeaveTerminalMode();
+
+// The terminal's size in cells; false when it cannot be told.
+bool TerminalSize(int& columns, int& rows);
+
+// Signals noted by the handlers and taken by the main thread.
+int TakeQuitSignal();  // SIGINT, SIGTERM or SIGHUP; 0 when none came
+bool TakeResized();    // SIGWINCH
+bool TakeContinued();  // SIGCONT
+// Becomes readable when a signal arrives, so that a sleep ends at once.
+int SignalWakeFd();
+void DrainSignalWake();

@@ -1,0 +1,159 @@
+#include "frontends/audio_out.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "test_host.h"
+
+namespace {
+
+std::atomic<int> handler_calls{0};
+bool CountTick() {
+  ++handler_calls;
+  return true;
+}
+
+// Plays a steady note on channel 0 of the FM chip.
+void KeyOnNote() {
+  constexpr uint8_t kWrites[][2] = {{0x20, 0x01}, {0x40, 0x10}, {0x60, 0xF0}, {0x80, 0x77},
+                                    {0x23, 0x01}, {0x43, 0x00}, {0x63, 0xF0}, {0x83, 0x77},
+                                    {0xA0, 0x98}, {0xB0, 0x31}};
+  for (const auto& w : kWrites) {
+    pc::Out(pc::kFmAddress, w[0]);
+    pc::Out(pc::kFmData, w[1]);
+  }
+}
+
+// Waits (a liveness bound, not a speed check) until the device has run `ticks`.
+bool WaitForTicks(uint64_t ticks) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (AudioTicksRun() < ticks) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+class AudioOutTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    handler_calls = 0;
+    previous_ = pc::SetTickHandler(CountTick);
+    file_ = ::testing::TempDir() + "audio_out_test_" + std::to_string(::getpid()) + ".raw";
+  }
+  void TearDown() override {
+    StopAudioOut();
+    pc::SetTickHandler(previous_);
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    std::remove(file_.c_str());
+    MachineTest::TearDown();
+  }
+  // SDL's disk driver stands in for a sound card: it plays in real time into a file.
+  void UseDiskDevice() {
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
+  }
+  std::vector<int16_t> Played() const {
+    std::ifstream in(file_, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+  }
+
+  pc::TickHandler previous_ = nullptr;
+  std::string file_;
+};
+
+TEST(TickFrameTest, TicksFallEvery65536PitCyclesOfAudio) {
+  EXPECT_EQ(TickFrame(0), 0u);
+  EXPECT_EQ(TickFrame(1), 2730u);  // 2 730.6 frames
+  EXPECT_EQ(TickFrame(5), 13653u);
+  // A whole day of ticks is a whole day of samples, to the frame.
+  EXPECT_EQ(TickFrame(1573040), uint64_t{1573040} * 65536 * 49716 / 1193182);
+  EXPECT_NEAR(static_cast<double>(TickFrame(1573040)), 86400.0 * 49716, 49716.0);
+}
+
+TEST_F(AudioOutTest, DeviceRendersTheChipAndTicksInAudioTime) {
+  UseDiskDevice();
+  KeyOnNote();
+  ASSERT_TRUE(StartAudioOut(false));
+  EXPECT_EQ(NextClockTickUs(), UINT64_MAX);
+  RunClockTicks(pc::TickTimeUs(50));  // the device owns the ticks
+  ASSERT_TRUE(WaitForTicks(3));
+  StopAudioOut();
+  const uint64_t ticks = AudioTicksRun();
+  EXPECT_EQ(static_cast<uint64_t>(handler_calls.load()), ticks);
+  const std::vector<int16_t> samples = Played();
+  // Each tick comes after its own samples: at least that many were played.
+  EXPECT_GE(samples.size() / 2, TickFrame(ticks));
+  int loud = 0;
+  for (int16_t s : samples) loud += s > 500 || s < -500;
+  EXPECT_GT(loud, 1000) << "the note is not in the output";
+}
+
+TEST_F(AudioOutTest, MutePlaysSilenceWithTheSameTicks) {
+  UseDiskDevice();
+  KeyOnNote();
+  ASSERT_TRUE(StartAudioOut(true));
+  ASSERT_TRUE(WaitForTicks(3));
+  StopAudioOut();
+  EXPECT_EQ(static_cast<uint64_t>(handler_calls.load()), AudioTicksRun());
+  const std::vector<int16_t> samples = Played();
+  EXPECT_GE(samples.size() / 2, TickFrame(AudioTicksRun()));
+  for (int16_t s : samples) ASSERT_EQ(s, 0);
+}
+
+TEST_F(AudioOutTest, StoppingWhileHoldingTheInterruptLockDoesNotHang) {
+  UseDiskDevice();
+  ASSERT_TRUE(StartAudioOut(false));
+  ASSERT_TRUE(WaitForTicks(1));
+  std::lock_guard<std::recursive_mutex> lock(pc::InterruptMutex());
+  // The callback now waits for the lock; closing the device must not wait for it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  StopAudioOut();
+  SUCCEED();
+}
+
+TEST_F(AudioOutTest, WithoutADeviceTheClockRunsTheTicks) {
+  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(StartAudioOut(false));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("no sound"), std::string::npos) << said;
+
+  struct Step {
+    uint64_t now_us;
+    uint64_t ticks;  // run by then
+    int calls;       // handler calls by then
+  };
+  const Step steps[] = {
+      {0, 0, 0},
+      {pc::TickTimeUs(1) - 1, 0, 0},
+      {pc::TickTimeUs(1), 1, 1},
+      {pc::TickTimeUs(3), 3, 3},
+      {pc::TickTimeUs(3) + 10, 3, 3},
+      // Held up for seconds: the lost ticks are dropped, not played in a burst.
+      {pc::TickTimeUs(200), 200, 7},
+  };
+  for (const Step& step : steps) {
+    RunClockTicks(step.now_us);
+    EXPECT_EQ(AudioTicksRun(), step.ticks) << step.now_us;
+    EXPECT_EQ(handler_calls.load(), step.calls) << step.now_us;
+    EXPECT_EQ(NextClockTickUs(), pc::TickTimeUs(step.ticks + 1));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The terminal front-end in a real terminal: tmux runs the magazine in a pane,
+# keys go in with send-keys and the screen comes back with capture-pane.
+#   terminal_in_tmux.sh BINARY menus|sigterm|crash|resize
+set -euo pipefail
+binary=$(realpath "$1")
+scenario=$2
+command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (./build.sh installs it)" >&2; exit 1; }
+
+work=$(mktemp -d)
+socket="gvh-test-$scenario-$$"
+export TERM=${TERM:-xterm-256color}
+[ "$TERM" = dumb ] && export TERM=xterm-256color
+t() { tmux -L "$socket" -f /dev/null "$@"; }
+cleanup() { t kill-server 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+
+# The pane as text: wrapped lines joined, the labels' no-break spaces as spaces.
+screen() { t capture-pane -p -J -t gvh | sed 's/\xc2\xa0/ /g'; }
+fail() {
+  echo "FAIL ($scenario): $*" >&2
+  echo "--- the pane:" >&2
+  screen >&2 || true
+  [ -f "$work/trace" ] && { echo "--- the trace, keys and exit:" >&2; grep -E 'key|exit' "$work/trace" >&2 || true; }
+  exit 1
+}
+# Waits for a condition, for at most 60 s (a slow sanitizer build included).
+eventually() {
+  local what=$1; shift
+  for _ in $(seq 600); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  fail "$what"
+}
+# (grep reads it all: with pipefail, a grep -q that stops early fails the pipe.)
+shows() { screen | grep -F -- "$1" >/dev/null; }
+traced() {
+  local n
+  n=$(grep -cxE "[0-9]+ $1" "$work/trace" 2>/dev/null || true)
+  [ "${n:-0}" -ge "${2:-1}" ]
+}
+ended() { shows "END-OF-RUN"; }
+# The main menu, past the intro and the title screen (which waits for a key:
+# a space, which the menus ignore).
+main_menu_or_title() {
+  shows "Back To The Real World" && return 0
+  if ! [ -f "$work/title-key" ] && shows "edited by"; then
+    t send-keys -t gvh Space
+    touch "$work/title-key"
+  fi
+  return 1
+}
+wait_for_main_menu() { eventually "the main menu never showed" main_menu_or_title; }
+# Escape until the magazine ends: it may first close what is open.
+escape_to_the_end() {
+  for _ in 1 2 3 4; do
+    t send-keys -t gvh Escape
+    for _ in $(seq 150); do
+      ended && return 0
+      sleep 0.1
+    done
+  done
+  fail "Escape did not end the magazine"
+}
+
+# The pane runs the magazine, then prints its status and the terminal's modes.
+start() {  # columns rows
+  t new-session -d -s gvh -x "$1" -y "$2" \
+    "cd '$work' && sh -c 'echo \$\$ > pid; exec \"$binary\" --terminal --trace=trace'; echo status=\$?; stty -a; echo END-OF-RUN; sleep 600"
+}
+
+# After the run: the terminal is back in canonical mode, echoing, with signals.
+check_terminal_restored() {
+  local modes
+  modes=$(screen | sed -n '/^status=/,/END-OF-RUN/p')
+  for mode in icanon echo isig icrnl ixon; do
+    grep -qE "(^| )$mode( |\$)" <<<"$modes" || fail "the terminal is left without '$mode'"
+  done
+}
+
+main_labels=("Editorial" "Texts And Stories" "Glimmervoxhaven Memberlist" "How To Contact Us"
+  "Copyright Notice" "Greetings" "Back To The Real World")
+story_labels=("Joachim Hillway Part 1" "Joachim Hillway Part 2" "Glace Sanglate" "Et Si ?"
+  "Archeologie" "Defaut De Fabrication" "The X-Philo")
+
+case "$scenario" in
+  menus)
+    start 100 30
+    wait_for_main_menu
+    for label in "${main_labels[@]}"; do eventually "the main menu lacks '$label'" shows "$label"; done
+    t send-keys -t gvh Down
+    eventually "Down did not arrive as 0 80" traced "key 0 80"
+    t send-keys -t gvh Enter
+    eventually "the story menu never showed" shows "The X-Philo"
+    for label in "${story_labels[@]}"; do eventually "the story menu lacks '$label'" shows "$label"; done
+    # Ctrl+C is a key, not the end.
+    t send-keys -t gvh C-c
+    eventually "Ctrl+C did not arrive as 3 46" traced "key 3 46"
+    # tmux's own sequences for keys the menu ignores.
+    t send-keys -t gvh F1 Home PageDown Left
+    eventually "F1 did not arrive" traced "key 0 59"
+    eventually "Home did not arrive" traced "key 0 71"
+    eventually "PgDn did not arrive" traced "key 0 81"
+    eventually "Left did not arrive" traced "key 0 75"
+    shows "The X-Philo" || fail "the story menu went away"
+    traced "exit [0-9]+" && fail "the magazine ended early"
+    # A lone Escape, told from the start of a sequence, closes the story menu.
+    t send-keys -t gvh Escape
+    eventually "the lone Escape did not arrive" traced "key 27 1"
+    eventually "the story menu did not close" eval '! shows "The X-Philo"'
+    # A typed no-break space is character 255, the hidden article's key.
+    t send-keys -t gvh -l $'\u00a0'
+    eventually "the no-break space did not arrive as 255 0" traced "key 255 0"
+    escape_to_the_end
+    shows "status=0" || fail "the exit status is not 0"
+    # The last page stays above the prompt, as DOS left it.
+    page_lines=$(screen | sed -n '1,/^status=/p' | grep -v '^status=' | grep -v '^glimmervoxhaven:' | grep -c '[^ ]' || true)
+    [ "$page_lines" -ge 5 ] || fail "the closing screen did not stay above the prompt"
+    check_terminal_restored
+    ;;
+  sigterm | crash)
+    start 100 30
+    wait_for_main_menu
+    signal=TERM
+    [ "$scenario" = crash ] && signal=SEGV
+    kill -s "$signal" "$(cat "$work/pid")"
+    eventually "the magazine did not end on SIG$signal" ended
+    if [ "$scenario" = sigterm ]; then
+      shows "status=0" || fail "SIGTERM did not end the magazine with status 0"
+    else
+      shows "status=0" && fail "a crash reported success"
+    fi
+    # The alternate screen is gone with the menu on it; the shell's screen is back.
+    shows "Back To The Real World" && fail "the magazine's screen was left behind"
+    check_terminal_restored
+    ;;
+  resize)
+    start 70 20
+    eventually "no message about the terminal's size" shows "at least 80 x 25"
+    shows "This one is 70 x 20" || fail "the message does not give the size"
+    t resize-window -t gvh -x 100 -y 30
+    wait_for_main_menu
+    escape_to_the_end
+    shows "status=0" || fail "the exit status is not 0"
+    check_terminal_restored
+    ;;
+  *)
+    echo "unknown scenario $scenario" >&2
+    exit 2
+    ;;
+esac
+echo "terminal in tmux: $scenario passed"
