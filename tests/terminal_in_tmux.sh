@@ -94,6 +94,14 @@ case "$scenario" in
     t send-keys -t gvh Enter
     eventually "the story menu never showed" shows "The X-Philo"
     for label in "${story_labels[@]}"; do eventually "the story menu lacks '$label'" shows "$label"; done
+    # Enter on the first story opens it in the viewer; PgDn glides a page.
+    t send-keys -t gvh Enter
+    eventually "the first story did not open" shows "/302]"
+    shows "AUTHOR" || fail "the article's header row is missing"
+    t send-keys -t gvh PageDown
+    eventually "PgDn did not move the story a page" shows "[ 32/302]"
+    t send-keys -t gvh Escape
+    eventually "the story menu did not come back" shows "The X-Philo"
     # Ctrl+C is a key, not the end.
     t send-keys -t gvh C-c
     eventually "Ctrl+C did not arrive as 3 46" traced "key 3 46"
@@ -101,17 +109,18 @@ case "$scenario" in
     t send-keys -t gvh F1 Home PageDown Left
     eventually "F1 did not arrive" traced "key 0 59"
     eventually "Home did not arrive" traced "key 0 71"
-    eventually "PgDn did not arrive" traced "key 0 81"
+    eventually "PgDn did not arrive" traced "key 0 81" 2
     eventually "Left did not arrive" traced "key 0 75"
     shows "The X-Philo" || fail "the story menu went away"
     traced "exit [0-9]+" && fail "the magazine ended early"
     # A lone Escape, told from the start of a sequence, closes the story menu.
     t send-keys -t gvh Escape
-    eventually "the lone Escape did not arrive" traced "key 27 1"
+    eventually "the lone Escape did not arrive" traced "key 27 1" 2
     eventually "the story menu did not close" eval '! shows "The X-Philo"'
     # A typed no-break space is character 255, the hidden article's key.
     t send-keys -t gvh -l $'\u00a0'
     eventually "the no-break space did not arrive as 255 0" traced "key 255 0"
+    eventually "the hidden article did not open" shows "/ 22]"
     escape_to_the_end
     shows "status=0" || fail "the exit status is not 0"
     # The last page stays above the prompt, as DOS left it.
