@@ -1,6 +1,8 @@
 #include "frontends/audio_out.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -66,6 +68,43 @@ void FillAudio(void* /*user*/, Uint8* stream, int bytes) {
   }
 }
 
+// Sound libraries write their own complaints to standard error while SDL tries
+// them; a run without a device says so in one line of ours instead.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(::dup(STDERR_FILENO)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+};
+
+bool OpenDevice() {
+  const QuietStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  state.subsystem_open = true;
+  SDL_AudioSpec want{};
+  want.freq = pc::kFmSampleRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kBufferFrames;
+  want.callback = FillAudio;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to what the device plays, resampling included.
+  state.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  return state.device != 0;
+}
+
 }  // namespace
 
 uint64_t TickFrame(uint64_t n) {
@@ -81,23 +120,9 @@ bool StartAudioOut(bool mute) {
   // The front-end handles SIGINT and SIGTERM itself; SDL would turn them into
   // quit events that a terminal front-end never reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (!OpenDevice()) {
     std::fprintf(stderr, "glimmervoxhaven: no sound (%s); the run goes on silent\n", SDL_GetError());
-    return false;
-  }
-  state.subsystem_open = true;
-  SDL_AudioSpec want{};
-  want.freq = pc::kFmSampleRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = kBufferFrames;
-  want.callback = FillAudio;
-  SDL_AudioSpec have{};
-  // No changes allowed: SDL converts to what the device plays, resampling included.
-  state.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (state.device == 0) {
-    std::fprintf(stderr, "glimmervoxhaven: no sound (%s); the run goes on silent\n", SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (state.subsystem_open) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     state.subsystem_open = false;
     return false;
   }

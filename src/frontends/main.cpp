@@ -9,6 +9,7 @@
 #include "content/export.h"
 #include "frontends/headless.h"
 #include "frontends/options.h"
+#include "frontends/window_host.h"
 
 namespace {
 
@@ -51,13 +52,13 @@ int main(int argc, char** argv) {
     case Options::Frontend::kHeadless:
       return RunHeadless(*options);
     case Options::Frontend::kWindow:
-      return Unavailable("window");
+      return RunWindow(*options);
     case Options::Frontend::kTerminal:
       return Unavailable("terminal");
     case Options::Frontend::kDefault:
       break;
   }
-  if (DisplayAvailable()) return Unavailable("window");
+  if (DisplayAvailable()) return RunWindow(*options);
   if (::isatty(STDOUT_FILENO)) return Unavailable("terminal");
   std::fprintf(stderr,
                "glimmervoxhaven: no display and standard output is not a terminal "

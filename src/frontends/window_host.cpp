@@ -1,0 +1,263 @@
+#include "frontends/window_host.h"
+
+#include <SDL.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <thread>
+
+#include "frontends/audio_out.h"
+#include "frontends/window_keys.h"
+#include "frontends/window_video.h"
+#include "platform/host.h"
+#include "presentation/program.h"
+
+namespace {
+
+volatile std::sig_atomic_t signalled = 0;
+void OnSignal(int /*signal*/) { signalled = 1; }
+
+constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+// How often a busy program's polls pump events and look for a due frame.
+constexpr uint64_t kServiceIntervalUs = 1000;
+// The longest sleep, so that nothing waits on a missed wake-up for long.
+constexpr uint64_t kLongestSleepUs = 250000;
+
+uint64_t UnixUs() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+}
+
+class WindowHost final : public pc::Host {
+ public:
+  explicit WindowHost(const Options& options) : options_(options), start_(std::chrono::steady_clock::now()) {
+    const char* every = std::getenv("GVH_WINDOW_EVERY_FRAME");
+    every_frame_ = every != nullptr && *every == '1';
+    const char* stats = std::getenv("GVH_WINDOW_STATS");
+    if (stats != nullptr) stats_path_ = stats;
+  }
+
+  bool OpenTrace(std::string& error) {
+    if (options_.trace_path.empty()) return true;
+    trace_.open(options_.trace_path, std::ios::trunc);
+    if (!trace_) error = "cannot write the trace to " + options_.trace_path;
+    return static_cast<bool>(trace_);
+  }
+
+  uint64_t NowUs() override {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count());
+  }
+
+  void Poll() override {
+    const uint64_t now = NowUs();
+    if (now >= next_service_us_) Service(now);
+  }
+
+  void WaitUntil(uint64_t us) override {
+    uint64_t now = NowUs();
+    Service(now);
+    while (now < us) {
+      Sleep(std::min(us, NextWakeUs(now)));
+      now = NowUs();
+      Service(now);
+    }
+  }
+
+  void WaitForKey(uint64_t next_tick_us) override {
+    uint64_t now = NowUs();
+    keys_pushed_ = false;
+    Service(now);
+    if (keys_pushed_) return;
+    Sleep(std::min(next_tick_us, NextWakeUs(now)));
+    Service(NowUs());
+  }
+
+  void Trace(uint64_t us, const std::string& event) override {
+    // Flushed line by line: whoever reads the trace watches a live run.
+    if (trace_.is_open()) trace_ << us << ' ' << event << std::endl;
+  }
+
+  void Exiting(int /*status*/) override {
+    StopAudioOut();
+    WriteStats();
+    CloseVideo();
+    SDL_Quit();
+    if (trace_.is_open()) trace_.close();
+  }
+
+ private:
+  // Everything a poll or a wake-up owes: the way out on a signal, input, key
+  // repeats, clock ticks and a frame when one is due.
+  void Service(uint64_t now) {
+    next_service_us_ = now + kServiceIntervalUs;
+    if (signalled != 0) pc::Terminate(0);
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) HandleEvent(event, now);
+    for (const pc::Key key : DueRepeats(keyboard_, now)) Push(key);
+    RunClockTicks(now);
+    PresentIfDue(now);
+  }
+
+  void Push(pc::Key key) {
+    pc::PushKey(key);
+    keys_pushed_ = true;
+  }
+
+  void HandleEvent(const SDL_Event& event, uint64_t now) {
+    switch (event.type) {
+      case SDL_QUIT:
+        pc::Terminate(0);
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseKeys(keyboard_);
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_RESTORED) {
+          InvalidateVideo();
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+      case SDL_TEXTINPUT: {
+        const KeyAction action = TranslateKeyEvent(keyboard_, event, now);
+        for (const pc::Key key : action.keys) Push(key);
+        if (action.toggle_fullscreen) ToggleFullscreen();
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // At most one present per retrace, at the display's pace when that is slower,
+  // and only when the picture changed.
+  void PresentIfDue(uint64_t now) {
+    if (now < slot_us_) return;
+    const uint64_t frame = pc::FrameAt(now);
+    if (presented_any_ && frame == last_frame_) return;
+    if (!PresentVideo(pc::CurrentScreen(), frame, every_frame_)) return;
+    const uint64_t interval = MinPresentIntervalUs();
+    slot_us_ = std::max(slot_us_ + interval, now > interval / 2 ? now - interval / 2 : 0);
+    last_frame_ = frame;
+    if (!presented_any_) first_frame_unix_us_ = UnixUs();
+    presented_any_ = true;
+    if (presents_ == 0) first_present_us_ = now;
+    last_present_us_ = now;
+    ++presents_;
+  }
+
+  // When the next thing falls that a sleeping host must wake for.
+  uint64_t NextWakeUs(uint64_t now) const {
+    uint64_t wake = std::min({now + kLongestSleepUs, NextClockTickUs(), NextRepeatUs(keyboard_)});
+    const uint64_t frame = pc::FrameAt(now);
+    const pc::Screen screen = pc::CurrentScreen();
+    const uint64_t next_retrace = pc::RetraceStartUs(frame + 1);
+    if (every_frame_ || VideoChanged(screen, frame)) {
+      wake = std::min(wake, std::max(slot_us_, presented_any_ && frame == last_frame_ ? next_retrace : now));
+    }
+    if (screen.mode == pc::VideoMode::kText && screen.cursor.Visible()) {
+      const uint64_t flip = (frame / kCursorBlinkFrames + 1) * kCursorBlinkFrames;
+      wake = std::min(wake, pc::RetraceStartUs(flip));
+    }
+    return wake;
+  }
+
+  // Sleeps until `until`, or until an event comes while a longer sleep runs.
+  void Sleep(uint64_t until) {
+    const uint64_t now = NowUs();
+    if (until <= now) return;
+    if (until - now >= 2000) {
+      // SDL's wait counts whole milliseconds; it stops short and the rest is slept exactly.
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>((until - now) / 1000 - 1)) != 0) {
+        HandleEvent(event, NowUs());
+        return;
+      }
+      if (signalled != 0) return;
+    }
+    std::this_thread::sleep_until(start_ + std::chrono::microseconds(until));
+  }
+
+  void WriteStats() {
+    if (stats_path_.empty()) return;
+    std::ofstream out(stats_path_, std::ios::trunc);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    out << "first_frame_unix_us " << first_frame_unix_us_ << '\n';
+    out << "frames_presented " << presents_ << '\n';
+    const double span_s = static_cast<double>(last_present_us_ - first_present_us_) / 1e6;
+    out << "present_rate_hz " << (presents_ > 1 && span_s > 0 ? static_cast<double>(presents_ - 1) / span_s : 0)
+        << '\n';
+    out << "min_present_interval_us " << MinPresentIntervalUs() << '\n';
+    out << "peak_rss_kib " << usage.ru_maxrss << '\n';
+    out << "cpu_user_us " << usage.ru_utime.tv_sec * 1000000 + usage.ru_utime.tv_usec << '\n';
+    out << "cpu_system_us " << usage.ru_stime.tv_sec * 1000000 + usage.ru_stime.tv_usec << '\n';
+  }
+
+  const Options& options_;
+  const std::chrono::steady_clock::time_point start_;
+  std::ofstream trace_;
+  KeyboardState keyboard_;
+  bool keys_pushed_ = false;
+  uint64_t next_service_us_ = 0;
+  uint64_t slot_us_ = 0;
+  uint64_t last_frame_ = 0;
+  bool presented_any_ = false;
+  bool every_frame_ = false;
+  // Bench figures (GVH_WINDOW_STATS).
+  std::string stats_path_;
+  uint64_t first_frame_unix_us_ = 0;
+  uint64_t presents_ = 0;
+  uint64_t first_present_us_ = 0;
+  uint64_t last_present_us_ = 0;
+};
+
+void CatchSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a sleeping wait returns and sees the flag
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+int RunWindow(const Options& options) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Let a compositing desktop keep drawing the window: it presents in step with
+  // the display, so no frame is torn.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The window's surface in shared memory, not through OpenGL: the picture is
+  // scaled here and only changed rectangles are sent, which costs least, most
+  // of all where OpenGL is drawn in software.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "glimmervoxhaven: cannot open a window: %s\n", SDL_GetError());
+    return 2;
+  }
+  std::string error;
+  if (!OpenVideo(options.fullscreen, error)) {
+    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+    SDL_Quit();
+    return 2;
+  }
+  static WindowHost* host = nullptr;
+  host = new WindowHost(options);
+  if (!host->OpenTrace(error)) {
+    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+    CloseVideo();
+    SDL_Quit();
+    return 2;
+  }
+  CatchSignals();
+  pc::AttachHost(host);
+  pc::ResetMachine();
+  StartAudioOut(options.mute);
+  RunProgram();
+}

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The window front-end on a real X display (an Xvfb of its own): what the window
+# shows against the headless front-end's snapshots, what the keys typed with
+# xdotool do, and every way out (Escape, closing the window, SIGTERM, SIGINT)
+# ending with status 0 and no screen-save file left behind.
+# usage: window_test.sh GLIMMERVOXHAVEN WINDOW_PROBE
+set -euo pipefail
+bin=$(realpath "$1")
+probe=$(realpath "$2")
+title="Glimmervoxhaven Issue #2"
+work=$(mktemp -d)
+xvfb=""
+app=""
+
+cleanup() {
+  if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then kill -KILL "$app" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+  [ -n "${WINDOW_TEST_KEEP:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work"/run/trace.*; do [ -f "$f" ] && { echo "--- $f" >&2; tail -n 15 "$f" >&2; }; done
+  for f in "$work"/run/stderr.*; do [ -s "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }; done
+  exit 1
+}
+
+# What each screen must look like, from the headless front-end.
+mkdir -p "$work/refs" "$work/run"
+cat >"$work/refs.script" <<'SCRIPT'
+idle
+snap main
+key DOWN ENTER
+idle
+snap story
+key ESC
+idle
+snap back
+key ESC
+SCRIPT
+(cd "$work" && "$bin" --headless=refs.script --snapshots=refs) || fail "the headless references did not run"
+
+# A display of our own.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+run=0
+wid=""
+start() {  # extra options...
+  run=$((run + 1))
+  (cd "$work/run" && exec "$bin" --window --mute --trace="trace.$run" "$@" 2>"stderr.$run") &
+  app=$!
+  wid=$("$probe" find "$title" 20) || fail "run $run: no window appeared"
+  xdotool windowfocus --sync "$wid" || fail "run $run: cannot focus the window"
+}
+expect() {  # reference name
+  "$probe" match "$wid" "$work/refs/$1.png" 20 || fail "run $run: the window does not show '$1'"
+}
+keys() { xdotool key --delay 60 "$@"; }
+traced() {  # event: waits until the trace has it
+  for _ in $(seq 200); do grep -q " $1\$" "$work/run/trace.$run" && return 0; sleep 0.05; done
+  fail "run $run: the trace never shows '$1'"
+}
+ends_with_status_0() {
+  local status=0
+  for _ in $(seq 200); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$app" 2>/dev/null && fail "run $run: the program did not end"
+  wait "$app" || status=$?
+  app=""
+  [ "$status" -eq 0 ] || fail "run $run: exit status $status"
+  [ "$(tail -n 1 "$work/run/trace.$run" | cut -d' ' -f2-)" = "exit 0" ] || fail "run $run: the trace does not end with exit 0"
+  if compgen -G "$work/run/KVX\$SV.*" >/dev/null; then fail "run $run: a screen-save file was left"; fi
+  [ "$(grep -c . "$work/run/stderr.$run" || true)" -le 1 ] || fail "run $run: more than one line on standard error"
+}
+
+# 1. The menus, Ctrl+C doing nothing, a resized window, Escape to the end.
+start
+expect main
+keys Down Return
+expect story
+traced "key 13 28"
+keys ctrl+c
+traced "key 3 46"
+kill -0 "$app" 2>/dev/null || fail "Ctrl+C ended the program"
+expect story
+keys Escape
+expect back
+"$probe" resize "$wid" 1200 600
+expect back
+keys Escape
+ends_with_status_0
+
+# 2. Alt held while 2, 5, 5 are typed on the keypad gives character 255; then the
+#    window is closed as a window manager closes it.
+start
+expect main
+xdotool keydown Alt_L key --delay 60 KP_Down KP_Begin KP_Begin keyup Alt_L
+traced "key 255 0"
+"$probe" close "$wid"
+ends_with_status_0
+
+# 3. SIGTERM and SIGINT end it as cleanly.
+for signal in TERM INT; do
+  start
+  expect main
+  kill -s "$signal" "$app"
+  ends_with_status_0
+done
+
+echo "window test: 5 runs passed"
