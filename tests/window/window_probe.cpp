@@ -1,9 +1,11 @@
 // Looks at the real window on an X display, for the window front-end's test:
-//   window_probe find NAME SECONDS        prints the id of the top-level window called NAME
+//   window_probe wm SECONDS               waits for a window manager
+//   window_probe find NAME SECONDS        prints the id of the window called NAME
 //   window_probe match ID REFERENCE.png SECONDS
 //                                         waits until the window shows the reference
 //                                         (a headless snapshot), letterboxed at 4:3
 //   window_probe grab ID OUT.png          writes what the window shows
+//   window_probe size ID                  prints its WIDTHxHEIGHT
 //   window_probe resize ID WIDTH HEIGHT   moves it to the top left and resizes it
 //   window_probe close ID                 asks it to close, as a window manager does
 // The comparison is by the mean colour of each of the 80 x 25 cells, so the
@@ -143,8 +145,8 @@ Verdict Compare(const Picture& reference, const Picture& window) {
 }
 
 int Usage() {
-  std::fputs("usage: window_probe find NAME SECONDS | match ID REFERENCE.png SECONDS | grab ID OUT.png |"
-             " resize ID WIDTH HEIGHT | close ID\n", stderr);
+  std::fputs("usage: window_probe wm SECONDS | find NAME SECONDS | match ID REFERENCE.png SECONDS |"
+             " grab ID OUT.png | size ID | resize ID WIDTH HEIGHT | close ID\n", stderr);
   return 2;
 }
 
@@ -152,24 +154,41 @@ double SecondsSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
-Window FindWindow(Display* display, const char* name) {
+// Searches the whole tree: a window manager puts the program's window inside a frame.
+Window FindWindow(Display* display, Window parent_window, const char* name) {
+  char* title = nullptr;
+  if (XFetchName(display, parent_window, &title) && title != nullptr) {
+    const bool same = std::strcmp(title, name) == 0;
+    XFree(title);
+    if (same) return parent_window;
+  }
   Window root_return = 0, parent = 0, *children = nullptr;
   unsigned int count = 0;
   Window found = 0;
-  if (XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count)) {
-    for (unsigned int i = 0; i < count && found == 0; ++i) {
-      char* title = nullptr;
-      if (XFetchName(display, children[i], &title) && title != nullptr) {
-        if (std::strcmp(title, name) == 0) found = children[i];
-        XFree(title);
-      }
-    }
+  if (XQueryTree(display, parent_window, &root_return, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count && found == 0; ++i) found = FindWindow(display, children[i], name);
     if (children != nullptr) XFree(children);
   }
   return found;
 }
 
+// Whether a window manager that follows the desktop conventions runs.
+bool WindowManagerRuns(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, left = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                                        &type, &format, &items, &left, &data) == Success &&
+                     items == 1;
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
 }  // namespace
+
+int Run(Display* display, int argc, char** argv);
 
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
@@ -179,11 +198,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   XSetErrorHandler(IgnoreXErrors);
+  const int status = Run(display, argc, argv);
+  XCloseDisplay(display);
+  return status;
+}
+
+int Run(Display* display, int argc, char** argv) {
   const std::string command = argv[1];
   const auto start = std::chrono::steady_clock::now();
   if (command == "find" && argc == 4) {
     while (SecondsSince(start) < std::atof(argv[3])) {
-      if (const Window w = FindWindow(display, argv[2])) {
+      if (const Window w = FindWindow(display, DefaultRootWindow(display), argv[2])) {
         std::printf("%lu\n", w);
         return 0;
       }
@@ -192,7 +217,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "window_probe: no window called '%s'\n", argv[2]);
     return 1;
   }
+  if (command == "wm" && argc == 3) {
+    while (SecondsSince(start) < std::atof(argv[2])) {
+      if (WindowManagerRuns(display)) return 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::fputs("window_probe: no window manager came up\n", stderr);
+    return 1;
+  }
   const Window window = std::strtoul(argv[2], nullptr, 0);
+  if (command == "size" && argc == 3) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes)) return 1;
+    std::printf("%dx%d\n", attributes.width, attributes.height);
+    return 0;
+  }
   if (command == "match" && argc == 5) {
     Picture reference, shown;
     if (!ReadPng(argv[3], reference)) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The window front-end on a real X display (an Xvfb of its own): what the window
-# shows against the headless front-end's snapshots, what the keys typed with
-# xdotool do, and every way out (Escape, closing the window, SIGTERM, SIGINT)
+# The window front-end on a real X display (an Xvfb of its own, with openbox as
+# the window manager): what the window shows against the headless front-end's
+# snapshots, at its size, resized and in full screen; what the keys typed with
+# xdotool do; and every way out (Escape, closing the window, SIGTERM, SIGINT)
 # ending with status 0 and no screen-save file left behind.
 # usage: window_test.sh GLIMMERVOXHAVEN WINDOW_PROBE
 set -euo pipefail
@@ -9,11 +10,15 @@ bin=$(realpath "$1")
 probe=$(realpath "$2")
 title="Glimmervoxhaven Issue #2"
 work=$(mktemp -d)
+# In the sanitizer build: the system's libraries keep some memory to the end.
+export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 xvfb=""
+wm=""
 app=""
 
 cleanup() {
   if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then kill -KILL "$app" 2>/dev/null || true; fi
+  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
   [ -n "${WINDOW_TEST_KEEP:-}" ] || rm -rf "$work"
 }
@@ -49,6 +54,10 @@ exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n 1 "$work/display")"
+command -v openbox >/dev/null || fail "openbox is not installed (./build.sh installs it)"
+HOME="$work" XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 &
+wm=$!
+"$probe" wm 20 || fail "openbox did not start: $(cat "$work/wm.log")"
 
 run=0
 wid=""
@@ -67,6 +76,10 @@ traced() {  # event: waits until the trace has it
   for _ in $(seq 200); do grep -q " $1\$" "$work/run/trace.$run" && return 0; sleep 0.05; done
   fail "run $run: the trace never shows '$1'"
 }
+size_is() {  # WIDTHxHEIGHT: waits until the window has that size
+  for _ in $(seq 200); do [ "$("$probe" size "$wid")" = "$1" ] && return 0; sleep 0.05; done
+  fail "run $run: the window is $("$probe" size "$wid"), not $1"
+}
 ends_with_status_0() {
   local status=0
   for _ in $(seq 200); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
@@ -79,7 +92,8 @@ ends_with_status_0() {
   [ "$(grep -c . "$work/run/stderr.$run" || true)" -le 1 ] || fail "run $run: more than one line on standard error"
 }
 
-# 1. The menus, Ctrl+C doing nothing, a resized window, Escape to the end.
+# 1. The menus, Ctrl+C doing nothing, a resized window, full screen on and off
+#    with F11 and with Alt+Enter, Escape to the end.
 start
 expect main
 keys Down Return
@@ -92,6 +106,15 @@ expect story
 keys Escape
 expect back
 "$probe" resize "$wid" 1200 600
+size_is 1200x600
+expect back
+for toggle in F11 alt+Return; do
+  keys "$toggle"
+  size_is 1280x1024
+  expect back
+  keys "$toggle"
+  size_is 1200x600
+done
 expect back
 keys Escape
 ends_with_status_0
