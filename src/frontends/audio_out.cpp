@@ -27,8 +27,10 @@ struct {
   bool subsystem_open = false;
   bool mute = false;
   std::atomic<bool> stopping{false};
-  std::atomic<uint64_t> ticks_run{0};
-  uint64_t frames_played = 0;  // audio thread only
+  std::atomic<uint64_t> ticks_run{0};  // by the device and the clock together
+  uint64_t clock_ticks = 0;            // the tick (since the run began) the clock has reached
+  uint64_t device_ticks = 0;           // audio thread: ticks since the device started
+  uint64_t frames_played = 0;          // audio thread: frames since the device started
 } state = {};
 
 // Takes the interrupt lock, unless the device is being closed meanwhile by a
@@ -50,7 +52,7 @@ void FillAudio(void* /*user*/, Uint8* stream, int bytes) {
     return;
   }
   while (frames > 0) {
-    const uint64_t next_tick = TickFrame(state.ticks_run.load() + 1);
+    const uint64_t next_tick = TickFrame(state.device_ticks + 1);
     const int chunk = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(frames),
                                                           next_tick - state.frames_played));
     if (state.mute) {
@@ -63,6 +65,7 @@ void FillAudio(void* /*user*/, Uint8* stream, int bytes) {
     state.frames_played += static_cast<uint64_t>(chunk);
     if (state.frames_played == next_tick) {
       pc::RunTimerTick();
+      ++state.device_ticks;
       state.ticks_run.fetch_add(1);
     }
   }
@@ -115,7 +118,7 @@ bool StartAudioOut(bool mute) {
   StopAudioOut();
   state.mute = mute;
   state.stopping = false;
-  state.ticks_run = 0;
+  state.device_ticks = 0;
   state.frames_played = 0;
   // The front-end handles SIGINT and SIGTERM itself; SDL would turn them into
   // quit events that a terminal front-end never reads.
@@ -131,22 +134,24 @@ bool StartAudioOut(bool mute) {
 }
 
 void RunClockTicks(uint64_t now_us) {
-  if (state.device != 0) return;
-  uint64_t ticks = state.ticks_run.load();
-  if (pc::TickTimeUs(ticks + 1) > now_us) return;
   const uint64_t due = pc::TicksSinceStart(now_us);
-  if (due > ticks + kMaxCatchUpTicks) ticks = due - kMaxCatchUpTicks;
+  if (state.device != 0) {
+    state.clock_ticks = due;  // kept level, so that the clock takes over without a burst
+    return;
+  }
+  if (due <= state.clock_ticks) return;
+  if (due > state.clock_ticks + kMaxCatchUpTicks) state.clock_ticks = due - kMaxCatchUpTicks;
   std::lock_guard<std::recursive_mutex> lock(pc::InterruptMutex());
-  while (ticks < due) {
-    ++ticks;
-    state.ticks_run = ticks;
+  while (state.clock_ticks < due) {
+    ++state.clock_ticks;
+    state.ticks_run.fetch_add(1);
     pc::RunTimerTick();
   }
 }
 
 uint64_t NextClockTickUs() {
   if (state.device != 0) return std::numeric_limits<uint64_t>::max();
-  return pc::TickTimeUs(state.ticks_run.load() + 1);
+  return pc::TickTimeUs(state.clock_ticks + 1);
 }
 
 void StopAudioOut() {

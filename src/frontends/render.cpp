@@ -25,13 +25,23 @@ void RenderTextCell(Image& image, const uint8_t* cells, const std::array<uint8_t
   const uint8_t fg = kAttributeEntries[attribute & 0x0F];
   const uint8_t bg = kAttributeEntries[(attribute >> 4) & (blink ? 0x07 : 0x0F)];
   const bool line_graphics = character >= 0xC0 && character <= 0xDF;
+  // The two colours once, not per pixel: a display redraws cells 70 times a second.
+  uint8_t colours[2][3];
+  for (int k = 0; k < 3; ++k) {
+    colours[0][k] = DacToByte(dac[static_cast<size_t>(bg * 3 + k)]);
+    colours[1][k] = DacToByte(dac[static_cast<size_t>(fg * 3 + k)]);
+  }
   for (int y = 0; y < kCellHeight; ++y) {
     const uint8_t bits = pc::kTextFont8x16[character * kCellHeight + y];
     const bool cursor_line = cursor_here && y >= cursor_top && y <= cursor_bottom;
-    for (int x = 0; x < kCellWidth; ++x) {
+    uint8_t* p = &image.rgb[static_cast<size_t>(((row * kCellHeight + y) * image.width + column * kCellWidth) * 3)];
+    for (int x = 0; x < kCellWidth; ++x, p += 3) {
       bool on = x < 8 ? (bits >> (7 - x)) & 1 : line_graphics && (bits & 1);
       on = on || cursor_line;
-      Put(image, column * kCellWidth + x, row * kCellHeight + y, dac, on ? fg : bg);
+      const uint8_t* c = colours[on ? 1 : 0];
+      p[0] = c[0];
+      p[1] = c[1];
+      p[2] = c[2];
     }
   }
 }

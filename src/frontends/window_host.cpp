@@ -145,7 +145,12 @@ class WindowHost final : public pc::Host {
     const uint64_t interval = MinPresentIntervalUs();
     slot_us_ = std::max(slot_us_ + interval, now > interval / 2 ? now - interval / 2 : 0);
     last_frame_ = frame;
-    if (!presented_any_) first_frame_unix_us_ = UnixUs();
+    if (!presented_any_) {
+      first_frame_unix_us_ = UnixUs();
+      // Opening a sound device can take a tenth of a second: the picture comes
+      // first, and the clock runs the ticks until the device takes over.
+      StartAudioOut(options_.mute);
+    }
     presented_any_ = true;
     if (presents_ == 0) first_present_us_ = now;
     last_present_us_ = now;
@@ -258,6 +263,5 @@ int RunWindow(const Options& options) {
   CatchSignals();
   pc::AttachHost(host);
   pc::ResetMachine();
-  StartAudioOut(options.mute);
   RunProgram();
 }

@@ -82,21 +82,35 @@ Rect OutputRect(const ScaleMap& map, const Rect& source) {
 
 void Scale(const ScaleMap& map, const uint32_t* source, uint32_t* output, int output_pitch_pixels,
            const Rect& out_rect) {
-  const int width = map.source_width;
+  if (out_rect.w <= 0 || out_rect.h <= 0) return;
+  const auto width = static_cast<size_t>(out_rect.w);
+  // Each source row is scaled across once, into one of two row buffers; the
+  // output rows then copy one of them or blend the two.
+  std::vector<uint32_t> across[2] = {std::vector<uint32_t>(width), std::vector<uint32_t>(width)};
+  int held[2] = {-1, -1};
+  const auto row_across = [&](int source_row, int keep) -> const uint32_t* {
+    for (int k = 0; k < 2; ++k) {
+      if (held[k] == source_row) return across[k].data();
+    }
+    const int k = held[0] == keep ? 1 : 0;
+    const uint32_t* in = source + static_cast<size_t>(source_row) * static_cast<size_t>(map.source_width);
+    uint32_t* out = across[k].data();
+    const Tap* tap = &map.columns[static_cast<size_t>(out_rect.x - map.box.x)];
+    for (size_t x = 0; x < width; ++x, ++tap) {
+      out[x] = tap->weight == 0 ? in[tap->first] : Lerp(in[tap->first], in[tap->second], tap->weight);
+    }
+    held[k] = source_row;
+    return out;
+  };
   for (int y = out_rect.y; y < out_rect.y + out_rect.h; ++y) {
     const Tap& ty = map.rows[static_cast<size_t>(y - map.box.y)];
-    const uint32_t* row0 = source + static_cast<size_t>(ty.first) * static_cast<size_t>(width);
-    const uint32_t* row1 = source + static_cast<size_t>(ty.second) * static_cast<size_t>(width);
-    uint32_t* out = output + static_cast<size_t>(y) * static_cast<size_t>(output_pitch_pixels);
-    for (int x = out_rect.x; x < out_rect.x + out_rect.w; ++x) {
-      const Tap& tx = map.columns[static_cast<size_t>(x - map.box.x)];
-      uint32_t pixel = tx.weight == 0 ? row0[tx.first] : Lerp(row0[tx.first], row0[tx.second], tx.weight);
-      if (ty.weight != 0) {
-        const uint32_t below =
-            tx.weight == 0 ? row1[tx.first] : Lerp(row1[tx.first], row1[tx.second], tx.weight);
-        pixel = Lerp(pixel, below, ty.weight);
-      }
-      out[x] = pixel;
+    uint32_t* out = output + static_cast<size_t>(y) * static_cast<size_t>(output_pitch_pixels) + out_rect.x;
+    const uint32_t* upper = row_across(ty.first, -1);
+    if (ty.weight == 0) {
+      std::copy_n(upper, width, out);
+      continue;
     }
+    const uint32_t* lower = row_across(ty.second, ty.first);
+    for (size_t x = 0; x < width; ++x) out[x] = Lerp(upper[x], lower[x], ty.weight);
   }
 }
