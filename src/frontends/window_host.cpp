@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <limits>
+#include <mutex>
 #include <thread>
 
 #include "frontends/audio_out.h"
@@ -23,7 +23,6 @@ namespace {
 volatile std::sig_atomic_t signalled = 0;
 void OnSignal(int /*signal*/) { signalled = 1; }
 
-constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 // How often a busy program's polls pump events and look for a due frame.
 constexpr uint64_t kServiceIntervalUs = 1000;
 // The longest sleep, so that nothing waits on a missed wake-up for long.
@@ -57,6 +56,9 @@ class WindowHost final : public pc::Host {
   }
 
   void Poll() override {
+    // A tick handler on the audio thread may poll too; input and the window
+    // belong to the main thread.
+    if (std::this_thread::get_id() != main_thread_) return;
     const uint64_t now = NowUs();
     if (now >= next_service_us_) Service(now);
   }
@@ -81,7 +83,9 @@ class WindowHost final : public pc::Host {
   }
 
   void Trace(uint64_t us, const std::string& event) override {
-    // Flushed line by line: whoever reads the trace watches a live run.
+    // Flushed line by line: whoever reads the trace watches a live run. A tick
+    // handler may trace from the audio thread.
+    const std::lock_guard<std::mutex> lock(trace_mutex_);
     if (trace_.is_open()) trace_ << us << ' ' << event << std::endl;
   }
 
@@ -90,6 +94,7 @@ class WindowHost final : public pc::Host {
     WriteStats();
     CloseVideo();
     SDL_Quit();
+    const std::lock_guard<std::mutex> lock(trace_mutex_);
     if (trace_.is_open()) trace_.close();
   }
 
@@ -113,7 +118,7 @@ class WindowHost final : public pc::Host {
 
   void HandleEvent(const SDL_Event& event, uint64_t now) {
     switch (event.type) {
-      case SDL_QUIT:
+      case SDL_QUIT:  // the window was closed
         pc::Terminate(0);
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseKeys(keyboard_);
@@ -153,6 +158,7 @@ class WindowHost final : public pc::Host {
     }
     presented_any_ = true;
     if (presents_ == 0) first_present_us_ = now;
+    if (presents_ > 0 && now - last_present_us_ > interval * 3 / 2) ++late_presents_;
     last_present_us_ = now;
     ++presents_;
   }
@@ -200,6 +206,9 @@ class WindowHost final : public pc::Host {
     out << "present_rate_hz " << (presents_ > 1 && span_s > 0 ? static_cast<double>(presents_ - 1) / span_s : 0)
         << '\n';
     out << "min_present_interval_us " << MinPresentIntervalUs() << '\n';
+    out << "late_presents " << late_presents_ << '\n';
+    out << "run_us " << NowUs() << '\n';
+    out << "timer_ticks " << AudioTicksRun() << '\n';
     out << "peak_rss_kib " << usage.ru_maxrss << '\n';
     out << "cpu_user_us " << usage.ru_utime.tv_sec * 1000000 + usage.ru_utime.tv_usec << '\n';
     out << "cpu_system_us " << usage.ru_stime.tv_sec * 1000000 + usage.ru_stime.tv_usec << '\n';
@@ -207,6 +216,8 @@ class WindowHost final : public pc::Host {
 
   const Options& options_;
   const std::chrono::steady_clock::time_point start_;
+  const std::thread::id main_thread_ = std::this_thread::get_id();
+  std::mutex trace_mutex_;
   std::ofstream trace_;
   KeyboardState keyboard_;
   bool keys_pushed_ = false;
@@ -221,6 +232,7 @@ class WindowHost final : public pc::Host {
   uint64_t presents_ = 0;
   uint64_t first_present_us_ = 0;
   uint64_t last_present_us_ = 0;
+  uint64_t late_presents_ = 0;  // more than half a frame after their slot
 };
 
 void CatchSignals() {
