@@ -97,6 +97,6 @@ echo "  the same with a device:   ${sound_cpu} % (the FM chip emulated at 49 716
 echo "start to first frame:       ${sorted}ms over 5 runs (goal: under 150 ms)"
 echo "peak memory (idle run):     $(stat_of peak_rss_kib "$work/idle.stats") KiB"
 echo "display's frame time:       ${interval} us (70.086 Hz is 14 268 us)"
-awk -v r="$rate" -v late="$(stat_of late_presents "$work/every.stats")" -v n="$(stat_of frames_presented "$work/every.stats")" \
-  'BEGIN { printf "presented frame rate:       %.3f Hz when every frame is presented, %+.2f %% from 70.086 (%d of %d frames late)\n", r, 100 * (r - 70.086) / 70.086, late, n }'
+awk -v r="$rate" -v late="$(stat_of late_presents "$work/every.stats")" \
+  'BEGIN { printf "presented frame rate:       %.3f Hz when every frame is presented, %+.2f %% from 70.086 (%d late, past the first second)\n", r, 100 * (r - 70.086) / 70.086, late }'
 echo "CPU presenting every frame: ${every_cpu} % of one core (the whole 960 x 720 picture each frame)"

@@ -14,6 +14,7 @@
 
 #include "frontends/audio_out.h"
 #include "frontends/window_keys.h"
+#include "frontends/window_pacing.h"
 #include "frontends/window_video.h"
 #include "platform/host.h"
 #include "presentation/program.h"
@@ -25,6 +26,8 @@ void OnSignal(int /*signal*/) { signalled = 1; }
 
 // How often a busy program's polls pump events and look for a due frame.
 constexpr uint64_t kServiceIntervalUs = 1000;
+// Bench figures of the frame rate leave out the first second.
+constexpr uint64_t kSteadyFromUs = 1000000;
 // The longest sleep, so that nothing waits on a missed wake-up for long.
 constexpr uint64_t kLongestSleepUs = 250000;
 
@@ -143,24 +146,24 @@ class WindowHost final : public pc::Host {
   // At most one present per retrace, at the display's pace when that is slower,
   // and only when the picture changed.
   void PresentIfDue(uint64_t now) {
-    if (now < slot_us_) return;
-    const uint64_t frame = pc::FrameAt(now);
-    if (presented_any_ && frame == last_frame_) return;
-    if (!PresentVideo(pc::CurrentScreen(), frame, every_frame_)) return;
+    if (!PresentAllowed(pacer_, now)) return;
+    if (!PresentVideo(pc::CurrentScreen(), pc::FrameAt(now), every_frame_)) return;
     const uint64_t interval = MinPresentIntervalUs();
-    slot_us_ = std::max(slot_us_ + interval, now > interval / 2 ? now - interval / 2 : 0);
-    last_frame_ = frame;
-    if (!presented_any_) {
+    if (!pacer_.presented) {
       first_frame_unix_us_ = UnixUs();
       // Opening a sound device can take a tenth of a second: the picture comes
       // first, and the clock runs the ticks until the device takes over.
       StartAudioOut(options_.mute);
     }
-    presented_any_ = true;
-    if (presents_ == 0) first_present_us_ = now;
-    if (presents_ > 0 && now - last_present_us_ > interval * 3 / 2) ++late_presents_;
-    last_present_us_ = now;
+    NotePresent(pacer_, now, interval);
     ++presents_;
+    // The rate is counted from the first second on, past the start-up (the
+    // sound device opens after the first frame).
+    if (now < kSteadyFromUs) return;
+    if (steady_presents_ == 0) first_present_us_ = now;
+    if (steady_presents_ > 0 && now - last_present_us_ > interval * 3 / 2) ++late_presents_;
+    last_present_us_ = now;
+    ++steady_presents_;
   }
 
   // When the next thing falls that a sleeping host must wake for.
@@ -168,10 +171,7 @@ class WindowHost final : public pc::Host {
     uint64_t wake = std::min({now + kLongestSleepUs, NextClockTickUs(), NextRepeatUs(keyboard_)});
     const uint64_t frame = pc::FrameAt(now);
     const pc::Screen screen = pc::CurrentScreen();
-    const uint64_t next_retrace = pc::RetraceStartUs(frame + 1);
-    if (every_frame_ || VideoChanged(screen, frame)) {
-      wake = std::min(wake, std::max(slot_us_, presented_any_ && frame == last_frame_ ? next_retrace : now));
-    }
+    if (every_frame_ || VideoChanged(screen, frame)) wake = std::min(wake, NextPresentUs(pacer_, now));
     if (screen.mode == pc::VideoMode::kText && screen.cursor.Visible()) {
       const uint64_t flip = (frame / kCursorBlinkFrames + 1) * kCursorBlinkFrames;
       wake = std::min(wake, pc::RetraceStartUs(flip));
@@ -203,7 +203,8 @@ class WindowHost final : public pc::Host {
     out << "first_frame_unix_us " << first_frame_unix_us_ << '\n';
     out << "frames_presented " << presents_ << '\n';
     const double span_s = static_cast<double>(last_present_us_ - first_present_us_) / 1e6;
-    out << "present_rate_hz " << (presents_ > 1 && span_s > 0 ? static_cast<double>(presents_ - 1) / span_s : 0)
+    out << "present_rate_hz "
+        << (steady_presents_ > 1 && span_s > 0 ? static_cast<double>(steady_presents_ - 1) / span_s : 0)
         << '\n';
     out << "min_present_interval_us " << MinPresentIntervalUs() << '\n';
     out << "late_presents " << late_presents_ << '\n';
@@ -222,14 +223,13 @@ class WindowHost final : public pc::Host {
   KeyboardState keyboard_;
   bool keys_pushed_ = false;
   uint64_t next_service_us_ = 0;
-  uint64_t slot_us_ = 0;
-  uint64_t last_frame_ = 0;
-  bool presented_any_ = false;
+  PresentPacer pacer_;
   bool every_frame_ = false;
   // Bench figures (GVH_WINDOW_STATS).
   std::string stats_path_;
   uint64_t first_frame_unix_us_ = 0;
   uint64_t presents_ = 0;
+  uint64_t steady_presents_ = 0;  // from kSteadyFromUs on
   uint64_t first_present_us_ = 0;
   uint64_t last_present_us_ = 0;
   uint64_t late_presents_ = 0;  // more than half a frame after their slot
