@@ -58,7 +58,12 @@ int main(int argc, char** argv) {
     case Options::Frontend::kDefault:
       break;
   }
-  if (DisplayAvailable()) return RunWindow(*options);
+  if (DisplayAvailable()) {
+    // Returns only when no window could be opened (the display named is not
+    // there): then the terminal, when there is one.
+    const int status = RunWindow(*options);
+    if (!::isatty(STDOUT_FILENO)) return status;
+  }
   if (::isatty(STDOUT_FILENO)) return Unavailable("terminal");
   std::fprintf(stderr,
                "glimmervoxhaven: no display and standard output is not a terminal "

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -254,8 +255,22 @@ int RunWindow(const Options& options) {
   // scaled here and only changed rectangles are sent, which costs least, most
   // of all where OpenGL is drawn in software.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // An X display and no Wayland one: X alone (SDL would try Wayland first).
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr && (wayland == nullptr || *wayland == '\0')) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "glimmervoxhaven: cannot open a window: %s\n", SDL_GetError());
+    return 2;
+  }
+  // Without a display SDL falls back on drivers that draw nowhere: a window
+  // no one sees is no window (unless SDL_VIDEODRIVER asked for one).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    std::fprintf(stderr, "glimmervoxhaven: cannot open a window: no display can be reached\n");
+    SDL_Quit();
     return 2;
   }
   std::string error;

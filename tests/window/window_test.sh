@@ -58,6 +58,12 @@ for name in first second story back; do
 done
 cmp -s "$work/refs/story.txt" "$work/refs/story-after-ctrl-c.txt" || fail "character 3 changes the story menu"
 
+# --- No display to be had: one line and status 2, not an unseen window ------------
+status=0
+(cd "$work" && DISPLAY=:9999 WAYLAND_DISPLAY= timeout 20 "$bin" --window >/dev/null 2>"$work/nodisplay") || status=$?
+[ "$status" -eq 2 ] || fail "without a display: status $status"
+[ "$(grep -c . "$work/nodisplay")" -eq 1 ] || fail "without a display: $(cat "$work/nodisplay")"
+
 # --- A display of our own, with a window manager -------------------------------
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
