@@ -156,12 +156,15 @@ sleep 0.5
 "$probe" close "$wid"
 ends_with_status_0
 
-# 3. SIGTERM and SIGINT end it as cleanly.
-for signal in TERM INT; do
-  start
-  expect first 120
-  kill -s "$signal" "$app"
-  ends_with_status_0
-done
+# 3. SIGTERM (started in full screen) and SIGINT end it as cleanly.
+start --fullscreen
+size_is 1280x1024
+expect first 120
+kill -s TERM "$app"
+ends_with_status_0
+start
+expect first 120
+kill -s INT "$app"
+ends_with_status_0
 
 echo "window test: 4 runs passed"
