@@ -35,11 +35,11 @@ uint8_t ReadInputStatus() {
   internal::BreakKeyboardStreak();
   if (m.host != nullptr) m.host->Poll();
   bool set = InRetraceAt(internal::Now());
-  if (m.last_op == internal::LastOp::kRetraceRead && set == m.retrace_seen_set && m.host != nullptr) {
-    // A second read in a row that would see the bit unchanged: the program
-    // spins on it, so let time pass until it changes. A late wake-up (a real
-    // clock overshoots the 64 us retrace) still reports the retrace it waited
-    // for, and the next read finds the retrace over without waiting again.
+  if (m.last_op == internal::LastOp::kRetraceRead && m.host != nullptr && set == m.retrace_seen_set) {
+    // A second read in a row that would find the bit unchanged: the program
+    // spins on it, so let time pass until it changes. A late wake-up still
+    // reports the retrace it waited for; the next read then sees the bit as it
+    // is now (a real clock seldom wakes inside the 64 us pulse).
     const uint64_t edge = NextRetraceEdge(internal::Now());
     while (internal::Now() < edge) m.host->WaitUntil(edge);
     set = !set;
