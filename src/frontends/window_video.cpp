@@ -1,5 +1,7 @@
 #include "frontends/window_video.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -24,7 +26,6 @@ struct {
   int output_width = 0, output_height = 0;
   std::vector<uint32_t> source;  // the screen as 0x00RRGGBB, 720 x 400 or 320 x 200
   uint64_t min_interval_us = kRetracePeriodUs;
-  uint64_t presented = 0;
 
   // What the window shows.
   bool shown = false;
@@ -221,8 +222,6 @@ void CloseVideo() {
   state.window = nullptr;
 }
 
-Uint32 VideoWindowId() { return state.window != nullptr ? SDL_GetWindowID(state.window) : 0; }
-
 void ToggleFullscreen() {
   if (state.window == nullptr) return;
   const bool full = (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -256,10 +255,7 @@ bool PresentVideo(const pc::Screen& screen, uint64_t frame, bool force) {
   Remember(screen, frame);
   if (force) state.invalid = true;
   Draw(dirty, text ? kTextWidth : pc::kFrameWidth, text ? kTextHeight : pc::kFrameHeight);
-  ++state.presented;
   return true;
 }
 
 uint64_t MinPresentIntervalUs() { return state.min_interval_us; }
-
-uint64_t PresentedFrames() { return state.presented; }

@@ -3,18 +3,15 @@
 // at 4:3 in a resizable window, letterboxed in black. Only what changed since
 // the last presented frame is drawn again.
 #pragma once
-#include <SDL.h>
-
 #include <cstdint>
 #include <string>
 
 #include "platform/host.h"
 
 // Opens the window (960 x 720, or the largest multiple of 320 x 240 that fits
-// the screen) and its renderer. SDL's video subsystem must be up.
+// the screen). SDL's video subsystem must be up.
 bool OpenVideo(bool fullscreen, std::string& error);
 void CloseVideo();
-Uint32 VideoWindowId();
 void ToggleFullscreen();
 // The window was resized or uncovered: the next present draws even if the
 // machine's screen has not changed.
@@ -32,6 +29,3 @@ bool PresentVideo(const pc::Screen& screen, uint64_t frame, bool force);
 // The shortest time between two presents: a frame of the display when it is
 // slower than the VGA's 70.086 Hz.
 uint64_t MinPresentIntervalUs();
-
-// Figures for the bench: frames presented and when the first one was.
-uint64_t PresentedFrames();
