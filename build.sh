@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev
-  libsdl2-dev libadplug-dev adplay console-setup-linux xvfb xauth xdotool tmux)
+  libsdl2-dev libadplug-dev adplay console-setup-linux xvfb xauth xdotool tmux libx11-dev openbox)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -33,10 +33,11 @@ void KeyOnNote() {
   }
 }
 
-// Waits (a liveness bound, not a speed check) until the device has run `ticks`.
+// Waits (a liveness bound, not a speed check) until `ticks` more have run.
 bool WaitForTicks(uint64_t ticks) {
+  const uint64_t until = AudioTicksRun() + ticks;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (AudioTicksRun() < ticks) {
+  while (AudioTicksRun() < until) {
     if (std::chrono::steady_clock::now() > give_up) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -49,6 +50,7 @@ class AudioOutTest : public MachineTest {
     MachineTest::SetUp();
     handler_calls = 0;
     previous_ = pc::SetTickHandler(CountTick);
+    ticks_before_ = AudioTicksRun();
     file_ = ::testing::TempDir() + "audio_out_test_" + std::to_string(::getpid()) + ".raw";
   }
   void TearDown() override {
@@ -72,7 +74,11 @@ class AudioOutTest : public MachineTest {
     return samples;
   }
 
+  // Ticks run in this test: the count goes on across the process.
+  uint64_t Ticks() const { return AudioTicksRun() - ticks_before_; }
+
   pc::TickHandler previous_ = nullptr;
+  uint64_t ticks_before_ = 0;
   std::string file_;
 };
 
@@ -93,7 +99,7 @@ TEST_F(AudioOutTest, DeviceRendersTheChipAndTicksInAudioTime) {
   RunClockTicks(pc::TickTimeUs(50));  // the device owns the ticks
   ASSERT_TRUE(WaitForTicks(3));
   StopAudioOut();
-  const uint64_t ticks = AudioTicksRun();
+  const uint64_t ticks = Ticks();
   EXPECT_EQ(static_cast<uint64_t>(handler_calls.load()), ticks);
   const std::vector<int16_t> samples = Played();
   // Each tick comes after its own samples: at least that many were played.
@@ -109,9 +115,9 @@ TEST_F(AudioOutTest, MutePlaysSilenceWithTheSameTicks) {
   ASSERT_TRUE(StartAudioOut(true));
   ASSERT_TRUE(WaitForTicks(3));
   StopAudioOut();
-  EXPECT_EQ(static_cast<uint64_t>(handler_calls.load()), AudioTicksRun());
+  EXPECT_EQ(static_cast<uint64_t>(handler_calls.load()), Ticks());
   const std::vector<int16_t> samples = Played();
-  EXPECT_GE(samples.size() / 2, TickFrame(AudioTicksRun()));
+  EXPECT_GE(samples.size() / 2, TickFrame(Ticks()));
   for (int16_t s : samples) ASSERT_EQ(s, 0);
 }
 
@@ -126,6 +132,22 @@ TEST_F(AudioOutTest, StoppingWhileHoldingTheInterruptLockDoesNotHang) {
   SUCCEED();
 }
 
+TEST_F(AudioOutTest, TheClockAndADeviceHandTheTicksOverWithoutABurst) {
+  const uint64_t at = pc::TicksSinceStart(NextClockTickUs());  // a tick a little ahead of the clock
+  RunClockTicks(pc::TickTimeUs(at));
+  EXPECT_EQ(Ticks(), 1u);
+  UseDiskDevice();
+  ASSERT_TRUE(StartAudioOut(true));
+  // While the device ticks, the clock is only kept level with time.
+  RunClockTicks(pc::TickTimeUs(at + 40));
+  ASSERT_TRUE(WaitForTicks(2));
+  StopAudioOut();
+  const uint64_t by_device = Ticks() - 1;
+  RunClockTicks(pc::TickTimeUs(at + 41));
+  EXPECT_EQ(Ticks(), 1 + by_device + 1);
+  EXPECT_EQ(NextClockTickUs(), pc::TickTimeUs(at + 42));
+}
+
 TEST_F(AudioOutTest, WithoutADeviceTheClockRunsTheTicks) {
   ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   ::testing::internal::CaptureStderr();
@@ -134,25 +156,30 @@ TEST_F(AudioOutTest, WithoutADeviceTheClockRunsTheTicks) {
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_NE(said.find("no sound"), std::string::npos) << said;
 
+  // The clock goes on from where it stands (earlier tests moved it): tick
+  // numbers below count from there.
+  const uint64_t base = pc::TicksSinceStart(NextClockTickUs()) - 1;
   struct Step {
-    uint64_t now_us;
-    uint64_t ticks;  // run by then
-    int calls;       // handler calls by then
+    uint64_t tick;    // the moment of this tick after `base`...
+    int64_t plus_us;  // ...and so much after it
+    uint64_t reached;  // the tick the clock stands at then
+    int calls;         // handler calls by then
   };
   const Step steps[] = {
-      {0, 0, 0},
-      {pc::TickTimeUs(1) - 1, 0, 0},
-      {pc::TickTimeUs(1), 1, 1},
-      {pc::TickTimeUs(3), 3, 3},
-      {pc::TickTimeUs(3) + 10, 3, 3},
+      {0, 0, 0, 0},
+      {1, -1, 0, 0},
+      {1, 0, 1, 1},
+      {3, 0, 3, 3},
+      {3, 10, 3, 3},
       // Held up for seconds: the lost ticks are dropped, not played in a burst.
-      {pc::TickTimeUs(200), 200, 7},
+      {200, 0, 200, 7},
+      {201, 0, 201, 8},
   };
   for (const Step& step : steps) {
-    RunClockTicks(step.now_us);
-    EXPECT_EQ(AudioTicksRun(), step.ticks) << step.now_us;
-    EXPECT_EQ(handler_calls.load(), step.calls) << step.now_us;
-    EXPECT_EQ(NextClockTickUs(), pc::TickTimeUs(step.ticks + 1));
+    RunClockTicks(static_cast<uint64_t>(static_cast<int64_t>(pc::TickTimeUs(base + step.tick)) + step.plus_us));
+    EXPECT_EQ(Ticks(), static_cast<uint64_t>(step.calls)) << step.tick;
+    EXPECT_EQ(handler_calls.load(), step.calls) << step.tick;
+    EXPECT_EQ(NextClockTickUs(), pc::TickTimeUs(base + step.reached + 1)) << step.tick;
   }
 }
 

@@ -1,6 +1,8 @@
 #include "frontends/audio_out.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,8 +27,10 @@ struct {
   bool subsystem_open = false;
   bool mute = false;
   std::atomic<bool> stopping{false};
-  std::atomic<uint64_t> ticks_run{0};
-  uint64_t frames_played = 0;  // audio thread only
+  std::atomic<uint64_t> ticks_run{0};  // by the device and the clock together
+  uint64_t clock_ticks = 0;            // the tick (since the run began) the clock has reached
+  uint64_t device_ticks = 0;           // audio thread: ticks since the device started
+  uint64_t frames_played = 0;          // audio thread: frames since the device started
 } state = {};
 
 // Takes the interrupt lock, unless the device is being closed meanwhile by a
@@ -48,7 +52,7 @@ void FillAudio(void* /*user*/, Uint8* stream, int bytes) {
     return;
   }
   while (frames > 0) {
-    const uint64_t next_tick = TickFrame(state.ticks_run.load() + 1);
+    const uint64_t next_tick = TickFrame(state.device_ticks + 1);
     const int chunk = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(frames),
                                                           next_tick - state.frames_played));
     if (state.mute) {
@@ -61,9 +65,47 @@ void FillAudio(void* /*user*/, Uint8* stream, int bytes) {
     state.frames_played += static_cast<uint64_t>(chunk);
     if (state.frames_played == next_tick) {
       pc::RunTimerTick();
+      ++state.device_ticks;
       state.ticks_run.fetch_add(1);
     }
   }
+}
+
+// Sound libraries write their own complaints to standard error while SDL tries
+// them; a run without a device says so in one line of ours instead.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(::dup(STDERR_FILENO)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+};
+
+bool OpenDevice() {
+  const QuietStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  state.subsystem_open = true;
+  SDL_AudioSpec want{};
+  want.freq = pc::kFmSampleRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kBufferFrames;
+  want.callback = FillAudio;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to what the device plays, resampling included.
+  state.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  return state.device != 0;
 }
 
 }  // namespace
@@ -76,28 +118,14 @@ bool StartAudioOut(bool mute) {
   StopAudioOut();
   state.mute = mute;
   state.stopping = false;
-  state.ticks_run = 0;
+  state.device_ticks = 0;
   state.frames_played = 0;
   // The front-end handles SIGINT and SIGTERM itself; SDL would turn them into
   // quit events that a terminal front-end never reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (!OpenDevice()) {
     std::fprintf(stderr, "glimmervoxhaven: no sound (%s); the run goes on silent\n", SDL_GetError());
-    return false;
-  }
-  state.subsystem_open = true;
-  SDL_AudioSpec want{};
-  want.freq = pc::kFmSampleRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = kBufferFrames;
-  want.callback = FillAudio;
-  SDL_AudioSpec have{};
-  // No changes allowed: SDL converts to what the device plays, resampling included.
-  state.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (state.device == 0) {
-    std::fprintf(stderr, "glimmervoxhaven: no sound (%s); the run goes on silent\n", SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (state.subsystem_open) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     state.subsystem_open = false;
     return false;
   }
@@ -106,22 +134,24 @@ bool StartAudioOut(bool mute) {
 }
 
 void RunClockTicks(uint64_t now_us) {
-  if (state.device != 0) return;
-  uint64_t ticks = state.ticks_run.load();
-  if (pc::TickTimeUs(ticks + 1) > now_us) return;
   const uint64_t due = pc::TicksSinceStart(now_us);
-  if (due > ticks + kMaxCatchUpTicks) ticks = due - kMaxCatchUpTicks;
+  if (state.device != 0) {
+    state.clock_ticks = due;  // kept level, so that the clock takes over without a burst
+    return;
+  }
+  if (due <= state.clock_ticks) return;
+  if (due > state.clock_ticks + kMaxCatchUpTicks) state.clock_ticks = due - kMaxCatchUpTicks;
   std::lock_guard<std::recursive_mutex> lock(pc::InterruptMutex());
-  while (ticks < due) {
-    ++ticks;
-    state.ticks_run = ticks;
+  while (state.clock_ticks < due) {
+    ++state.clock_ticks;
+    state.ticks_run.fetch_add(1);
     pc::RunTimerTick();
   }
 }
 
 uint64_t NextClockTickUs() {
   if (state.device != 0) return std::numeric_limits<uint64_t>::max();
-  return pc::TickTimeUs(state.ticks_run.load() + 1);
+  return pc::TickTimeUs(state.clock_ticks + 1);
 }
 
 void StopAudioOut() {

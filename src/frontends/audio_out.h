@@ -10,7 +10,9 @@
 // Opens the default audio device at the FM chip's rate and starts it. `mute`
 // plays silence with the same timing. When no device can be had, writes one line
 // to standard error and returns false: the run is silent and the caller ticks
-// from the clock. SDL installs no signal handler of its own here.
+// from the clock. SDL installs no signal handler of its own here. It may come
+// after the run began (opening a device can take a tenth of a second): the
+// clock's ticks until then and the device's after it follow on.
 bool StartAudioOut(bool mute);
 
 // Without a device, runs on this thread the ticks that have fallen due by
@@ -27,7 +29,7 @@ uint64_t NextClockTickUs();
 // while the caller holds pc::InterruptMutex().
 void StopAudioOut();
 
-// Timer ticks run so far, by the device or the clock.
+// Timer ticks run so far in this process, by the device or the clock.
 uint64_t AudioTicksRun();
 
 // The audio frame (counted from the device's start) at which tick `n` falls:

@@ -10,6 +10,7 @@
 #include "frontends/headless.h"
 #include "frontends/options.h"
 #include "frontends/terminal_host.h"
+#include "frontends/window_host.h"
 
 namespace {
 
@@ -17,11 +18,6 @@ bool DisplayAvailable() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
-int Unavailable(const char* what) {
-  std::fprintf(stderr, "glimmervoxhaven: the %s front-end is not part of this build yet\n", what);
-  return 2;
 }
 
 }  // namespace
@@ -52,13 +48,18 @@ int main(int argc, char** argv) {
     case Options::Frontend::kHeadless:
       return RunHeadless(*options);
     case Options::Frontend::kWindow:
-      return Unavailable("window");
+      return RunWindow(*options);
     case Options::Frontend::kTerminal:
       return RunTerminal(*options);
     case Options::Frontend::kDefault:
       break;
   }
-  if (DisplayAvailable()) return Unavailable("window");
+  if (DisplayAvailable()) {
+    // Returns only when no window could be opened (the display named is not
+    // there): then the terminal, when there is one.
+    const int status = RunWindow(*options);
+    if (!::isatty(STDOUT_FILENO)) return status;
+  }
   if (::isatty(STDOUT_FILENO)) return RunTerminal(*options);
   std::fprintf(stderr,
                "glimmervoxhaven: no display and standard output is not a terminal "

@@ -21,6 +21,10 @@ constexpr int kCellHeight = 16;
 // visible and on.
 Image RenderText(const uint8_t* cells, const std::array<uint8_t, 768>& dac, bool blink,
                  const pc::CursorState& cursor, bool cursor_on);
+// Redraws one cell (0-based) of a 720 x 400 image made by RenderText, for a
+// display that updates only what changed.
+void RenderTextCell(Image& image, const uint8_t* cells, const std::array<uint8_t, 768>& dac, bool blink,
+                    const pc::CursorState& cursor, bool cursor_on, int column, int row);
 // 320 x 200 scaled by `scale` in both directions.
 Image RenderGraphics(const uint8_t* pixels, const std::array<uint8_t, 768>& dac, int scale);
 // The screen as the headless snapshot shows it: 720 x 400 or 640 x 400.

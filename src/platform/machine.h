@@ -29,7 +29,6 @@ struct Machine {
 
   LastOp last_op = LastOp::kOther;
   bool retrace_seen_set = false;   // the last 3DAh read found bit 3 set
-  bool retrace_latched = false;    // a wait for a retrace start just ended: report it set
 
   std::array<Key, kKeyBufferSize> keys{};
   int key_head = 0, key_count = 0;

@@ -1,0 +1,31 @@
+// The window's picture: the text page (720 x 400, the 9 x 16 font and the DAC's
+// colours, as the headless PNG) or the mode 13h frame buffer (320 x 200), shown
+// at 4:3 in a resizable window, letterboxed in black. Only what changed since
+// the last presented frame is drawn again.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/host.h"
+
+// Opens the window (960 x 720, or the largest multiple of 320 x 240 that fits
+// the screen). SDL's video subsystem must be up.
+bool OpenVideo(bool fullscreen, std::string& error);
+void CloseVideo();
+void ToggleFullscreen();
+// The window was resized or uncovered: the next present draws even if the
+// machine's screen has not changed.
+void InvalidateVideo();
+
+// The VGA cursor blinks: 16 frames on, 16 off.
+constexpr uint64_t kCursorBlinkFrames = 16;
+inline bool CursorPhaseOn(uint64_t frame) { return (frame / kCursorBlinkFrames) % 2 == 0; }
+
+// Whether the screen at `frame` differs from what the window shows.
+bool VideoChanged(const pc::Screen& screen, uint64_t frame);
+// Shows the screen as it is at `frame` when it changed (always with `force`);
+// true when a frame was presented.
+bool PresentVideo(const pc::Screen& screen, uint64_t frame, bool force);
+// The shortest time between two presents: a frame of the display when it is
+// slower than the VGA's 70.086 Hz.
+uint64_t MinPresentIntervalUs();
