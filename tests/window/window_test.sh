@@ -48,12 +48,15 @@ if ! grep -q "Texts And Stories" "$work/refs/first.txt"; then
   to_menu_headless=("key ENTER" idle "snap main")
 fi
 headless idle "snap first" "${to_menu_headless[@]}" \
+  "key ENTER" idle "snap article" \
+  "key ESC" idle \
   "key DOWN" idle "snap second" \
   "key ENTER" idle "snap story" \
   "key CHAR:3" idle "snap story-after-ctrl-c" \
   "key ESC" idle "snap back" \
   "key ESC"
-for name in first second story back; do
+headless idle "snap first" "${to_menu_headless[@]}" "key ALT255" idle "snap hidden" "key ESC" idle "key ESC"
+for name in first second story back article hidden; do
   [ -s "$work/refs/$name.png" ] || fail "the headless references lack '$name'"
 done
 cmp -s "$work/refs/story.txt" "$work/refs/story-after-ctrl-c.txt" || fail "character 3 changes the story menu"
@@ -117,10 +120,14 @@ ends_with_status_0() {
   [ "$(grep -c . "$work/run/stderr.$run" || true)" -le 1 ] || fail "run $run: more than one line on standard error"
 }
 
-# 1. The menus, Ctrl+C doing nothing, a resized window, full screen on and off
+# 1. The menus, an article and back, Ctrl+C doing nothing, a resized window, full screen on and off
 #    with F11 and with Alt+Enter, Escape to the end.
 start
 to_main_menu
+keys Return
+expect article
+keys Escape
+expect main
 keys Down
 expect second
 keys Return
@@ -145,14 +152,14 @@ done
 keys Escape
 ends_with_status_0
 
-# 2. Alt held while 2, 5, 5 are typed on the keypad gives character 255 (the
-#    hidden article, where the magazine has it); then the window is closed as a
-#    window manager closes it.
+# 2. Alt held while 2, 5, 5 are typed on the keypad gives character 255 and
+#    opens the hidden article; then the window is closed as a window manager
+#    closes it.
 start
 to_main_menu
 xdotool keydown Alt_L key --delay 60 KP_Down KP_Begin KP_Begin keyup Alt_L
 traced "key 255 0"
-sleep 0.5
+expect hidden
 "$probe" close "$wid"
 ends_with_status_0
 
