@@ -14,6 +14,7 @@
 
 #include "frontends/script.h"
 #include "frontends/snapshot.h"
+#include "frontends/trace_file.h"
 #include "frontends/wav_writer.h"
 #include "platform/fm_chip.h"
 #include "platform/host.h"
@@ -27,13 +28,7 @@ class HeadlessHost final : public pc::Host {
       : options_(options), commands_(std::move(commands)) {}
 
   bool Open(std::string& error) {
-    if (!options_.trace_path.empty()) {
-      trace_.open(options_.trace_path, std::ios::trunc);
-      if (!trace_) {
-        error = "cannot write the trace to " + options_.trace_path;
-        return false;
-      }
-    }
+    if (!trace_.Open(options_.trace_path, error)) return false;
     if (!options_.audio_path.empty() &&
         !wav_.Open(options_.audio_path, pc::kFmSampleRate, 2, error)) {
       return false;
@@ -73,7 +68,7 @@ class HeadlessHost final : public pc::Host {
   }
 
   void Trace(uint64_t us, const std::string& event) override {
-    if (trace_.is_open()) trace_ << us << ' ' << event << '\n';
+    trace_.Write(us, event);
   }
 
   void Exiting(int /*status*/) override {
@@ -88,7 +83,7 @@ class HeadlessHost final : public pc::Host {
       RenderAudioTo(now_us_);
       if (!wav_.Close()) std::fprintf(stderr, "headless: cannot finish %s\n", options_.audio_path.c_str());
     }
-    if (trace_.is_open()) trace_.close();
+    trace_.Close();
   }
 
   // Carries out commands until one that lets the magazine run (idle, run) or the end.
@@ -150,7 +145,7 @@ class HeadlessHost final : public pc::Host {
   uint64_t ticks_run_ = 0;
   uint64_t audio_frames_ = 0;
   bool snapshot_failed_ = false;
-  std::ofstream trace_;
+  TraceFile trace_;
   WavWriter wav_;
 };
 

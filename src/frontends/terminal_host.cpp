@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frontends/audio_out.h"
+#include "frontends/trace_file.h"
 #include "frontends/terminal_input.h"
 #include "frontends/terminal_mode.h"
 #include "frontends/terminal_output.h"
@@ -86,13 +87,7 @@ class TerminalHost final : public pc::Host {
   }
 
   bool Open(std::string& error) {
-    if (!options_.trace_path.empty()) {
-      trace_.open(options_.trace_path, std::ios::trunc);
-      if (!trace_) {
-        error = "cannot write the trace to " + options_.trace_path;
-        return false;
-      }
-    }
+    if (!trace_.Open(options_.trace_path, error)) return false;
     if (!EnterTerminalMode(error)) return false;
     start_us_ = MonotonicUs();
     ReadSize();
@@ -125,7 +120,7 @@ class TerminalHost final : public pc::Host {
   }
 
   void Trace(uint64_t us, const std::string& event) override {
-    if (trace_.is_open()) trace_ << us << ' ' << event << '\n';
+    trace_.Write(us, event);
   }
 
   void Exiting(int /*status*/) override {
@@ -139,7 +134,7 @@ class TerminalHost final : public pc::Host {
     } else {
       LeaveTerminalMode();
     }
-    if (trace_.is_open()) trace_.close();
+    trace_.Close();
   }
 
  private:
@@ -174,7 +169,7 @@ class TerminalHost final : public pc::Host {
   bool Sleep(uint64_t until) {
     const uint64_t now = NowUs();
     const uint64_t wait_us = until > now ? until - now : 0;
-    if (trace_.is_open()) trace_.flush();  // the trace is current whenever the program waits
+    trace_.Flush();  // the trace is current whenever the program waits
     timespec timeout{static_cast<time_t>(wait_us / 1000000), static_cast<long>(wait_us % 1000000) * 1000};
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
     const int ready = ::ppoll(fds, SignalWakeFd() >= 0 ? 2 : 1, &timeout, nullptr);
@@ -310,7 +305,7 @@ class TerminalHost final : public pc::Host {
   }
 
   const Options& options_;
-  std::ofstream trace_;
+  TraceFile trace_;
   uint64_t start_us_ = 0;
   uint64_t paused_us_ = 0;
   uint64_t next_pump_us_ = 0;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "frontends/audio_out.h"
+#include "frontends/trace_file.h"
 #include "frontends/window_keys.h"
 #include "frontends/window_pacing.h"
 #include "frontends/window_video.h"
@@ -47,12 +48,7 @@ class WindowHost final : public pc::Host {
     if (stats != nullptr) stats_path_ = stats;
   }
 
-  bool OpenTrace(std::string& error) {
-    if (options_.trace_path.empty()) return true;
-    trace_.open(options_.trace_path, std::ios::trunc);
-    if (!trace_) error = "cannot write the trace to " + options_.trace_path;
-    return static_cast<bool>(trace_);
-  }
+  bool OpenTrace(std::string& error) { return trace_.Open(options_.trace_path, error); }
 
   uint64_t NowUs() override {
     return static_cast<uint64_t>(
@@ -89,8 +85,8 @@ class WindowHost final : public pc::Host {
   void Trace(uint64_t us, const std::string& event) override {
     // Flushed line by line: whoever reads the trace watches a live run. A tick
     // handler may trace from the audio thread.
-    const std::lock_guard<std::mutex> lock(trace_mutex_);
-    if (trace_.is_open()) trace_ << us << ' ' << event << std::endl;
+    trace_.Write(us, event);
+    trace_.Flush();
   }
 
   void Exiting(int /*status*/) override {
@@ -98,8 +94,7 @@ class WindowHost final : public pc::Host {
     WriteStats();
     CloseVideo();
     SDL_Quit();
-    const std::lock_guard<std::mutex> lock(trace_mutex_);
-    if (trace_.is_open()) trace_.close();
+    trace_.Close();
   }
 
  private:
@@ -219,8 +214,7 @@ class WindowHost final : public pc::Host {
   const Options& options_;
   const std::chrono::steady_clock::time_point start_;
   const std::thread::id main_thread_ = std::this_thread::get_id();
-  std::mutex trace_mutex_;
-  std::ofstream trace_;
+  TraceFile trace_;
   KeyboardState keyboard_;
   bool keys_pushed_ = false;
   uint64_t next_service_us_ = 0;
