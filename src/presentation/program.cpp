@@ -27,6 +27,15 @@ constexpr int kStoryArticles[8] = {0, 2, 4, 6, 7, 5, 3, 1};
 
 void OpenArticleNumber(int number) { OpenArticle(ArticleRefOf(number)); }
 
+// Up or Down within entries 1 to 7: a move redraws the list, a stop at either
+// end changes and redraws nothing.
+void MoveHighlight(int16_t& selection, int step, void (*draw)()) {
+  const int next = selection + step;
+  if (next < 1 || next > 7) return;
+  selection = static_cast<int16_t>(next);
+  draw();
+}
+
 }  // namespace
 
 KeyName WaitKeyName() {
@@ -52,15 +61,9 @@ void RunMainMenu() {
     } else if (LastKey == kHiddenKey) {
       OpenArticleNumber(kHiddenArticle);
     } else if (LastKey == "UP") {
-      if (MainSelection > 1) {
-        --MainSelection;
-        DrawMainMenu();
-      }
+      MoveHighlight(MainSelection, -1, DrawMainMenu);
     } else if (LastKey == "DOWN") {
-      if (MainSelection < 7) {
-        ++MainSelection;
-        DrawMainMenu();
-      }
+      MoveHighlight(MainSelection, +1, DrawMainMenu);
     } else if (LastKey == kEnter) {
       if (MainSelection == 2) {
         RunStoryMenu();
@@ -83,15 +86,9 @@ void RunStoryMenu() {
     if (LastKey == kEscape) {
       StoryDone = true;
     } else if (LastKey == "UP") {
-      if (StorySelection > 1) {
-        --StorySelection;
-        DrawStoryMenu();
-      }
+      MoveHighlight(StorySelection, -1, DrawStoryMenu);
     } else if (LastKey == "DOWN") {
-      if (StorySelection < 7) {
-        ++StorySelection;
-        DrawStoryMenu();
-      }
+      MoveHighlight(StorySelection, +1, DrawStoryMenu);
     } else if (LastKey == kHiddenKey) {
       OpenArticleNumber(kHiddenArticle);
     } else if (LastKey == kEnter) {
