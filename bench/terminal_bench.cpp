@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "frontends/terminal_input.h"
-#include "frontends/terminal_output.h"
+#include "frontends/terminal/input.h"
+#include "frontends/terminal/output.h"
 
 namespace {
 

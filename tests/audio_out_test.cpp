@@ -1,4 +1,4 @@
-#include "frontends/audio_out.h"
+#include "frontends/common/audio_out.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The host program's contract: options, script errors, statuses, the final
 // snapshot, dropped keys, and a snapshot folder that cannot be written.
-#include "frontends/options.h"
-#include "frontends/script.h"
+#include "frontends/common/options.h"
+#include "frontends/headless/script.h"
 
 #include "headless_run.h"
 

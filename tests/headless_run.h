@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/cp437.h"
+#include "render/cp437.h"
 
 struct Snapshot {
   std::string mode;                  // "3" or "13h"

@@ -1,7 +1,7 @@
 // Key names for the keys a script (and so a keyboard) can give.
 #include "services/key_names.h"
 
-#include "frontends/script.h"
+#include "frontends/common/pc_keys.h"
 #include "services/console.h"
 #include "test_host.h"
 

@@ -1,4 +1,4 @@
-#include "frontends/render.h"
+#include "render/render.h"
 
 #include <array>
 #include <string>

@@ -1,4 +1,4 @@
-#include "frontends/terminal_input.h"
+#include "frontends/terminal/input.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/script.h"
+#include "frontends/common/pc_keys.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frontends/terminal_output.h"
+#include "frontends/terminal/output.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,8 @@
 #include <system_error>
 #include <vector>
 
-#include "frontends/cp437.h"
+#include "render/cp437.h"
+#include "render/utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -95,36 +96,6 @@ int ToCodePage437(char32_t cp) {
   return byte && *byte >= 128 ? *byte : -1;
 }
 
-// Decodes one UTF-8 sequence at `pos`; false on a malformed one.
-bool DecodeUtf8(const std::string& s, size_t& pos, char32_t& cp) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = byte(pos);
-  int extra = 0;
-  if (lead < 0x80) {
-    cp = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    cp = lead & 0x1F;
-    extra = 1;
-  } else if ((lead & 0xF0) == 0xE0) {
-    cp = lead & 0x0F;
-    extra = 2;
-  } else if ((lead & 0xF8) == 0xF0) {
-    cp = lead & 0x07;
-    extra = 3;
-  } else {
-    return false;
-  }
-  if (pos + extra >= s.size()) return false;
-  for (int k = 1; k <= extra; ++k) {
-    if ((byte(pos + k) & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (byte(pos + k) & 0x3F);
-  }
-  constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  pos += extra + 1;
-  return true;
-}
-
 // One source file as stored lines of code page 437 bytes, or nothing when a
 // line cannot be stored (each such line is reported).
 bool ConvertSource(int article, const std::string& source, std::vector<std::string>& lines) {
@@ -137,11 +108,12 @@ bool ConvertSource(int article, const std::string& source, std::vector<std::stri
   std::string line;
   int number = 1;
   for (size_t pos = 0; pos < source.size();) {
-    char32_t cp = 0;
-    if (!DecodeUtf8(source, pos, cp)) {
+    const std::optional<char32_t> decoded = DecodeUtf8At(source, pos);
+    if (!decoded) {
       LineProblem(article, number, "malformed UTF-8");
       return false;
     }
+    const char32_t cp = *decoded;
     if (cp == '\n') {
       lines.push_back(line);
       line.clear();

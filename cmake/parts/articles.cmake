@@ -1,9 +1,9 @@
 # The thirteen articles: tools/articles.cpp checks the UTF-8 sources in
 # assets/articles and stores them as the two code page 437 groups the reader
 # uses. A broken rule stops the build with the article, the rule and the figures.
-add_executable(articles_tool tools/articles.cpp src/frontends/cp437.cpp)
-target_include_directories(articles_tool PRIVATE src)
+add_executable(articles_tool tools/articles.cpp)
 target_compile_options(articles_tool PRIVATE ${GVH_WARNINGS})
+target_link_libraries(articles_tool PRIVATE codepage)
 
 set(GVH_ARTICLE_SOURCES ${CMAKE_SOURCE_DIR}/assets/articles)
 file(GLOB article_sources CONFIGURE_DEPENDS ${GVH_ARTICLE_SOURCES}/*.txt)

@@ -1,8 +1,7 @@
 # The virtual PC's fonts, converted from Debian's console fonts (console-setup-linux).
-add_executable(fontconv tools/fontconv.cpp src/frontends/cp437.cpp)
-target_include_directories(fontconv PRIVATE src)
+add_executable(fontconv tools/fontconv.cpp)
 target_compile_options(fontconv PRIVATE ${GVH_WARNINGS})
-target_link_libraries(fontconv PRIVATE ZLIB::ZLIB)
+target_link_libraries(fontconv PRIVATE codepage ZLIB::ZLIB)
 set(GVH_FONT_DIR /usr/share/consolefonts CACHE PATH "Where the console fonts are")
 add_custom_command(
   OUTPUT ${GVH_GENERATED}/platform/fonts.cpp

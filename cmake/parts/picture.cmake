@@ -3,7 +3,8 @@ add_executable(painter tools/painter/painter.cpp tools/painter/scene.cpp
   tools/painter/palette.cpp tools/painter/noise.cpp tools/painter/lettering.cpp
   tools/painter/picture_check.cpp)
 target_compile_options(painter PRIVATE ${GVH_WARNINGS})
-target_link_libraries(painter PRIVATE tool_preview)  # defined in screens.cmake
+target_include_directories(painter PRIVATE tools)
+target_link_libraries(painter PRIVATE render)
 file(MAKE_DIRECTORY ${GVH_GENERATED}/content ${CMAKE_BINARY_DIR}/previews)
 
 add_custom_command(

@@ -1,17 +1,11 @@
 # The three text screens: drawings in assets/screens, checked and converted by screen_tool.
 
-# What the tools need of the front-ends to draw their previews as the program shows
-# them: the renderer (with the virtual PC's fonts), the PNG writer, code page 437.
-add_library(tool_preview STATIC src/frontends/render.cpp src/frontends/png.cpp
-  src/frontends/cp437.cpp)
-target_include_directories(tool_preview PUBLIC src tools)
-target_compile_options(tool_preview PRIVATE ${GVH_WARNINGS})
-target_link_libraries(tool_preview PUBLIC platform PkgConfig::PNG)
 
 add_executable(screen_tool tools/screens/screen_tool.cpp tools/screens/screen_rules.cpp
   tools/screens/screen_source.cpp)
 target_compile_options(screen_tool PRIVATE ${GVH_WARNINGS})
-target_link_libraries(screen_tool PRIVATE tool_preview)
+target_include_directories(screen_tool PRIVATE tools)
+target_link_libraries(screen_tool PRIVATE render)
 
 set(screen_drawings
   ${CMAKE_SOURCE_DIR}/assets/screens/title.screen

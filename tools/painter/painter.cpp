@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "frontends/png.h"
-#include "frontends/render.h"
+#include "render/png.h"
+#include "render/render.h"
 #include "painter/picture_check.h"
 #include "painter/scene.h"
 

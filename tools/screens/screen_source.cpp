@@ -3,7 +3,8 @@
 #include <sstream>
 #include <vector>
 
-#include "frontends/cp437.h"
+#include "render/cp437.h"
+#include "render/utf8.h"
 
 namespace {
 
@@ -11,29 +12,6 @@ struct Line {
   int number;
   std::u32string cells;
 };
-
-// Splits a UTF-8 line into code points; false if it is not valid UTF-8.
-bool DecodeUtf8(const std::string& text, std::u32string& out) {
-  out.clear();
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<uint8_t>(text[i]);
-    const int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2
-                                      : (lead & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || i + static_cast<size_t>(extra) >= text.size() + (extra == 0 ? 1 : 0)) {
-      return false;
-    }
-    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
-      if ((next & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    out += cp;
-    i += static_cast<size_t>(extra) + 1;
-  }
-  return true;
-}
 
 int HexDigit(char32_t c) {
   if (c >= '0' && c <= '9') return static_cast<int>(c - '0');

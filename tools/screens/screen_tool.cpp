@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "frontends/png.h"
-#include "frontends/render.h"
+#include "render/png.h"
+#include "render/render.h"
 #include "screens/screen_rules.h"
 #include "screens/screen_source.h"
 

@@ -1,0 +1,169 @@
+#include "frontends/common/audio_out.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <limits>
+#include <mutex>
+
+#include "platform/fm_chip.h"
+#include "platform/host.h"
+
+namespace {
+
+// 512 frames is about 10 ms a buffer: the sound follows the picture closely and
+// SDL's own buffering stays well under 50 ms.
+constexpr Uint16 kBufferFrames = 512;
+// Ticks the clock may run at once after the thread was held up; more are
+// dropped, as a PC loses the ticks that come while its interrupts are masked.
+constexpr uint64_t kMaxCatchUpTicks = 4;
+
+struct {
+  SDL_AudioDeviceID device = 0;
+  bool subsystem_open = false;
+  bool mute = false;
+  std::atomic<bool> stopping{false};
+  std::atomic<uint64_t> ticks_run{0};  // by the device and the clock together
+  uint64_t clock_ticks = 0;            // the tick (since the run began) the clock has reached
+  uint64_t device_ticks = 0;           // audio thread: ticks since the device started
+  uint64_t frames_played = 0;          // audio thread: frames since the device started
+} state = {};
+
+// Takes the interrupt lock, unless the device is being closed meanwhile by a
+// thread that may itself hold the lock.
+bool LockInterrupts(std::unique_lock<std::recursive_mutex>& lock) {
+  while (!lock.try_lock()) {
+    if (state.stopping.load()) return false;
+    SDL_Delay(1);
+  }
+  return true;
+}
+
+void FillAudio(void* /*user*/, Uint8* stream, int bytes) {
+  auto* out = reinterpret_cast<int16_t*>(stream);
+  int frames = bytes / 4;
+  std::unique_lock<std::recursive_mutex> lock(pc::InterruptMutex(), std::defer_lock);
+  if (state.stopping.load() || !LockInterrupts(lock)) {
+    SDL_memset(stream, 0, static_cast<size_t>(bytes));
+    return;
+  }
+  while (frames > 0) {
+    const uint64_t next_tick = TickFrame(state.device_ticks + 1);
+    const int chunk = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(frames),
+                                                          next_tick - state.frames_played));
+    if (state.mute) {
+      std::fill(out, out + 2 * chunk, int16_t{0});
+    } else {
+      pc::RenderFm(out, chunk);
+    }
+    out += 2 * chunk;
+    frames -= chunk;
+    state.frames_played += static_cast<uint64_t>(chunk);
+    if (state.frames_played == next_tick) {
+      pc::RunTimerTick();
+      ++state.device_ticks;
+      state.ticks_run.fetch_add(1);
+    }
+  }
+}
+
+// Sound libraries write their own complaints to standard error while SDL tries
+// them; a run without a device says so in one line of ours instead.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(::dup(STDERR_FILENO)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+};
+
+bool OpenDevice() {
+  const QuietStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  state.subsystem_open = true;
+  SDL_AudioSpec want{};
+  want.freq = pc::kFmSampleRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kBufferFrames;
+  want.callback = FillAudio;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to what the device plays, resampling included.
+  state.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  return state.device != 0;
+}
+
+}  // namespace
+
+uint64_t TickFrame(uint64_t n) {
+  return n * uint64_t{65536} * pc::kFmSampleRate / uint64_t{1193182};
+}
+
+bool StartAudioOut(bool mute) {
+  StopAudioOut();
+  state.mute = mute;
+  state.stopping = false;
+  state.device_ticks = 0;
+  state.frames_played = 0;
+  // The front-end handles SIGINT and SIGTERM itself; SDL would turn them into
+  // quit events that a terminal front-end never reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (!OpenDevice()) {
+    std::fprintf(stderr, "glimmervoxhaven: no sound (%s); the run goes on silent\n", SDL_GetError());
+    if (state.subsystem_open) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    state.subsystem_open = false;
+    return false;
+  }
+  SDL_PauseAudioDevice(state.device, 0);
+  return true;
+}
+
+void RunClockTicks(uint64_t now_us) {
+  const uint64_t due = pc::TicksSinceStart(now_us);
+  if (state.device != 0) {
+    state.clock_ticks = due;  // kept level, so that the clock takes over without a burst
+    return;
+  }
+  if (due <= state.clock_ticks) return;
+  if (due > state.clock_ticks + kMaxCatchUpTicks) state.clock_ticks = due - kMaxCatchUpTicks;
+  std::lock_guard<std::recursive_mutex> lock(pc::InterruptMutex());
+  while (state.clock_ticks < due) {
+    ++state.clock_ticks;
+    state.ticks_run.fetch_add(1);
+    pc::RunTimerTick();
+  }
+}
+
+uint64_t NextClockTickUs() {
+  if (state.device != 0) return std::numeric_limits<uint64_t>::max();
+  return pc::TickTimeUs(state.clock_ticks + 1);
+}
+
+void StopAudioOut() {
+  state.stopping = true;
+  if (state.device != 0) {
+    SDL_CloseAudioDevice(state.device);
+    state.device = 0;
+  }
+  if (state.subsystem_open) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    state.subsystem_open = false;
+  }
+}
+
+uint64_t AudioTicksRun() { return state.ticks_run.load(); }

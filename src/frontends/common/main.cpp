@@ -1,0 +1,68 @@
+// The host program: parses its options, then hands the virtual PC to one
+// front-end, or exports the built-in content.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "content/export.h"
+#include "frontends/headless/host.h"
+#include "frontends/common/options.h"
+#include "frontends/terminal/host.h"
+#include "frontends/window/host.h"
+
+namespace {
+
+bool DisplayAvailable() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const std::optional<Options> options = ParseOptions(argc, argv, error);
+  if (!options) {
+    std::fprintf(stderr, "glimmervoxhaven: %s\n%s", error.c_str(), UsageText());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("glimmervoxhaven %s\n", GVH_VERSION);
+    return 0;
+  }
+  if (!options->export_dir.empty()) {
+    if (!ExportContent(options->export_dir, error)) {
+      std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+      return 2;
+    }
+    return 0;
+  }
+  switch (options->frontend) {
+    case Options::Frontend::kHeadless:
+      return RunHeadless(*options);
+    case Options::Frontend::kWindow:
+      return RunWindow(*options);
+    case Options::Frontend::kTerminal:
+      return RunTerminal(*options);
+    case Options::Frontend::kDefault:
+      break;
+  }
+  if (DisplayAvailable()) {
+    // Returns only when no window could be opened (the display named is not
+    // there): then the terminal, when there is one.
+    const int status = RunWindow(*options);
+    if (!::isatty(STDOUT_FILENO)) return status;
+  }
+  if (::isatty(STDOUT_FILENO)) return RunTerminal(*options);
+  std::fprintf(stderr,
+               "glimmervoxhaven: no display and standard output is not a terminal "
+               "(use --window, --terminal or --headless=SCRIPT)\n");
+  return 2;
+}

@@ -1,0 +1,85 @@
+#include "frontends/common/options.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+std::optional<uint32_t> ParseClock(const std::string& text) {
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
+  for (size_t i : {0, 1, 3, 4, 6, 7}) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+  }
+  const auto two = [&](size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+  const int h = two(0), m = two(3), s = two(6);
+  if (h > 23 || m > 59 || s > 59) return std::nullopt;
+  return static_cast<uint32_t>(h * 3600 + m * 60 + s);
+}
+
+}  // namespace
+
+const char* UsageText() {
+  return "usage: glimmervoxhaven [options]\n"
+         "  --window                 show the magazine in a window (default with a display)\n"
+         "  --terminal               show it in this terminal (default without a display)\n"
+         "  --fullscreen             start the window in full screen\n"
+         "  --mute                   no sound\n"
+         "  --headless=SCRIPT        run on the virtual clock, driven by SCRIPT ('-': stdin)\n"
+         "  --snapshots=DIR          where 'snap' writes (default: the current directory)\n"
+         "  --trace=FILE             write the event trace\n"
+         "  --audio=FILE             headless: write the FM music as a WAV file\n"
+         "  --clock=HH:MM:SS         headless: the time of day at the start (default 12:00:00)\n"
+         "  --export-content=DIR     write every built-in item in its stored format, then exit\n"
+         "  --help, --version\n";
+}
+
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--", 0) != 0) continue;  // the magazine ignores its command line
+    const size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    const bool has_value = eq != std::string::npos;
+    const std::string value = has_value ? arg.substr(eq + 1) : "";
+    const bool flag = name == "--window" || name == "--terminal" || name == "--fullscreen" ||
+                      name == "--mute" || name == "--help" || name == "--version";
+    const bool valued = name == "--headless" || name == "--snapshots" || name == "--trace" ||
+                        name == "--audio" || name == "--clock" || name == "--export-content";
+    if (!flag && !valued) {
+      error = "unknown option '" + arg + "'";
+      return std::nullopt;
+    }
+    if (flag && has_value) {
+      error = "option '" + name + "' takes no value";
+      return std::nullopt;
+    }
+    if (valued && value.empty()) {
+      error = "option '" + name + "' needs a value (" + name + "=...)";
+      return std::nullopt;
+    }
+    if (name == "--window") options.frontend = Options::Frontend::kWindow;
+    if (name == "--terminal") options.frontend = Options::Frontend::kTerminal;
+    if (name == "--fullscreen") options.fullscreen = true;
+    if (name == "--mute") options.mute = true;
+    if (name == "--help") options.help = true;
+    if (name == "--version") options.version = true;
+    if (name == "--headless") {
+      options.frontend = Options::Frontend::kHeadless;
+      options.script_path = value;
+    }
+    if (name == "--snapshots") options.snapshot_dir = value;
+    if (name == "--trace") options.trace_path = value;
+    if (name == "--audio") options.audio_path = value;
+    if (name == "--export-content") options.export_dir = value;
+    if (name == "--clock") {
+      const std::optional<uint32_t> clock = ParseClock(value);
+      if (!clock) {
+        error = "--clock wants HH:MM:SS, got '" + value + "'";
+        return std::nullopt;
+      }
+      options.clock_s = *clock;
+    }
+  }
+  return options;
+}

@@ -1,0 +1,219 @@
+#include "frontends/headless/host.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <sstream>
+#include <vector>
+
+#include "frontends/headless/script.h"
+#include "frontends/headless/snapshot.h"
+#include "frontends/common/trace_file.h"
+#include "frontends/common/wav_writer.h"
+#include "platform/fm_chip.h"
+#include "platform/host.h"
+#include "presentation/program.h"
+
+namespace {
+
+class HeadlessHost final : public pc::Host {
+ public:
+  HeadlessHost(const Options& options, std::vector<ScriptCommand> commands)
+      : options_(options), commands_(std::move(commands)) {}
+
+  bool Open(std::string& error) {
+    if (!trace_.Open(options_.trace_path, error)) return false;
+    if (!options_.audio_path.empty() &&
+        !wav_.Open(options_.audio_path, pc::kFmSampleRate, 2, error)) {
+      return false;
+    }
+    return true;
+  }
+
+  uint64_t NowUs() override { return now_us_; }
+
+  void WaitUntil(uint64_t us) override {
+    while (now_us_ < us) {
+      const uint64_t tick_us = pc::TickTimeUs(ticks_run_ + 1);
+      uint64_t step = std::min(us, tick_us);
+      if (waiting_ == Waiting::kRun) step = std::min(step, run_end_us_);
+      RenderAudioTo(step);
+      now_us_ = step;
+      if (now_us_ >= tick_us) {
+        ++ticks_run_;
+        pc::RunTimerTick();
+      }
+      if (waiting_ == Waiting::kRun && now_us_ >= run_end_us_) RunCommands();
+    }
+  }
+
+  void WaitForKey(uint64_t next_tick_us) override {
+    switch (waiting_) {
+      case Waiting::kIdle:
+        RunCommands();
+        break;
+      case Waiting::kRun:
+        WaitUntil(std::min(next_tick_us, run_end_us_));
+        break;
+      case Waiting::kEnd:
+        std::fprintf(stderr, "headless: the magazine waits for a key and the script has ended\n");
+        pc::Terminate(3);
+    }
+  }
+
+  void Trace(uint64_t us, const std::string& event) override {
+    trace_.Write(us, event);
+  }
+
+  void Exiting(int /*status*/) override {
+    // An idle or run that was still under way did not get to its end either.
+    const size_t not_run = commands_.size() - next_ + (waiting_ != Waiting::kEnd ? 1 : 0);
+    if (not_run > 0) {
+      std::fprintf(stderr, "headless: the magazine ended with %zu script command%s not run\n", not_run,
+                   not_run == 1 ? "" : "s");
+    }
+    if (!snapshot_failed_) Snap("final");
+    if (wav_.IsOpen()) {
+      RenderAudioTo(now_us_);
+      if (!wav_.Close()) std::fprintf(stderr, "headless: cannot finish %s\n", options_.audio_path.c_str());
+    }
+    trace_.Close();
+  }
+
+  // Carries out commands until one that lets the magazine run (idle, run) or the end.
+  void RunCommands() {
+    waiting_ = Waiting::kEnd;
+    while (next_ < commands_.size()) {
+      const ScriptCommand& command = commands_[next_++];
+      switch (command.kind) {
+        case ScriptCommand::Kind::kKeys:
+          for (const pc::Key key : command.keys) pc::PushKey(key);
+          break;
+        case ScriptCommand::Kind::kSnap:
+          Snap(command.name);
+          break;
+        case ScriptCommand::Kind::kIdle:
+          waiting_ = Waiting::kIdle;
+          return;
+        case ScriptCommand::Kind::kRun:
+          waiting_ = Waiting::kRun;
+          run_end_us_ = now_us_ + command.run_ms * 1000;
+          return;
+      }
+    }
+  }
+
+ private:
+  enum class Waiting : uint8_t { kIdle, kRun, kEnd };
+
+  void Snap(const std::string& name) {
+    std::string error;
+    if (!WriteSnapshot(options_.snapshot_dir, name, error)) {
+      std::fprintf(stderr, "headless: cannot write snapshot '%s': %s\n", name.c_str(), error.c_str());
+      if (!snapshot_failed_) {
+        snapshot_failed_ = true;
+        pc::Terminate(2);
+      }
+    }
+  }
+
+  void RenderAudioTo(uint64_t us) {
+    if (!wav_.IsOpen()) return;
+    const uint64_t target = us * pc::kFmSampleRate / 1000000;
+    while (audio_frames_ < target) {
+      int16_t buffer[2 * 1024];
+      const int frames = static_cast<int>(std::min<uint64_t>(1024, target - audio_frames_));
+      pc::RenderFm(buffer, frames);
+      if (options_.mute) std::fill(buffer, buffer + 2 * frames, int16_t{0});
+      wav_.Write(buffer, static_cast<size_t>(2 * frames));
+      audio_frames_ += static_cast<uint64_t>(frames);
+    }
+  }
+
+  const Options& options_;
+  std::vector<ScriptCommand> commands_;
+  size_t next_ = 0;
+  Waiting waiting_ = Waiting::kEnd;
+  uint64_t now_us_ = 0;
+  uint64_t run_end_us_ = 0;
+  uint64_t ticks_run_ = 0;
+  uint64_t audio_frames_ = 0;
+  bool snapshot_failed_ = false;
+  TraceFile trace_;
+  WavWriter wav_;
+};
+
+bool ReadScript(const std::string& path, std::string& text, std::string& error) {
+  std::stringstream buffer;
+  if (path == "-") {
+    buffer << std::cin.rdbuf();
+  } else {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      error = "cannot read the script " + path;
+      return false;
+    }
+    buffer << in.rdbuf();
+  }
+  text = buffer.str();
+  return true;
+}
+
+// GVH_HEAP_LIMIT=BYTES caps the program's heap, so that a test can make it run out.
+bool ApplyHeapLimit(std::string& error) {
+  const char* text = std::getenv("GVH_HEAP_LIMIT");
+  if (text == nullptr || *text == '\0') return true;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long bytes = std::strtoull(text, &end, 10);
+  if (*end != '\0' || errno != 0 || *text == '-' || bytes > std::numeric_limits<uint32_t>::max()) {
+    error = std::string("GVH_HEAP_LIMIT is not a number of bytes: ") + text;
+    return false;
+  }
+  pc::SetHeapLimit(static_cast<uint32_t>(bytes));
+  return true;
+}
+
+}  // namespace
+
+int RunHeadless(const Options& options) {
+  std::string text, error;
+  if (!ReadScript(options.script_path, text, error)) {
+    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+    return 2;
+  }
+  std::vector<ScriptCommand> commands;
+  ScriptError script_error;
+  if (!ParseScript(text, commands, script_error)) {
+    std::fprintf(stderr, "glimmervoxhaven: %s:%d: %s\n", options.script_path.c_str(), script_error.line,
+                 script_error.reason.c_str());
+    return 2;
+  }
+  struct stat info {};
+  if (::stat(options.snapshot_dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+      ::access(options.snapshot_dir.c_str(), W_OK | X_OK) != 0) {
+    std::fprintf(stderr, "glimmervoxhaven: cannot write snapshots to %s\n", options.snapshot_dir.c_str());
+    return 2;
+  }
+  static HeadlessHost* host = nullptr;
+  host = new HeadlessHost(options, std::move(commands));
+  if (!host->Open(error)) {
+    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+    return 2;
+  }
+  pc::SetStartTimeOfDay(options.clock_s);
+  pc::AttachHost(host);
+  pc::ResetMachine();
+  if (!ApplyHeapLimit(error)) {
+    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+    return 2;
+  }
+  host->RunCommands();
+  RunProgram();
+}

@@ -1,0 +1,57 @@
+#include "frontends/headless/snapshot.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "render/cp437.h"
+#include "render/utf8.h"
+#include "render/png.h"
+
+std::string SnapshotText(const pc::Screen& screen) {
+  std::string out = screen.mode == pc::VideoMode::kGraphics ? "mode 13h\n" : "mode 3\n";
+  const bool visible = screen.mode == pc::VideoMode::kText && screen.cursor.Visible();
+  out += "cursor " + std::to_string(screen.cursor.column + 1) + " " +
+         std::to_string(screen.cursor.row + 1) + (visible ? " visible\n" : " hidden\n");
+  out += "rows\n";
+  for (int row = 0; row < pc::kTextRows; ++row) {
+    for (int column = 0; column < pc::kTextColumns; ++column) {
+      out += EncodeUtf8(Cp437ToUnicode(screen.text[(row * pc::kTextColumns + column) * 2]));
+    }
+    out += '\n';
+  }
+  out += "attributes\n";
+  static const char kHex[] = "0123456789abcdef";
+  for (int row = 0; row < pc::kTextRows; ++row) {
+    for (int column = 0; column < pc::kTextColumns; ++column) {
+      const uint8_t a = screen.text[(row * pc::kTextColumns + column) * 2 + 1];
+      out += kHex[a >> 4];
+      out += kHex[a & 15];
+    }
+    out += '\n';
+  }
+  out += "dac\n";
+  for (int i = 0; i < 256; ++i) {
+    const auto& dac = *screen.dac;
+    out += std::to_string(dac[static_cast<size_t>(i * 3)]) + " " +
+           std::to_string(dac[static_cast<size_t>(i * 3 + 1)]) + " " +
+           std::to_string(dac[static_cast<size_t>(i * 3 + 2)]) + "\n";
+  }
+  return out;
+}
+
+bool WriteSnapshot(const std::string& dir, const std::string& name, std::string& error) {
+  const pc::Screen screen = pc::CurrentScreen();
+  const std::string base = dir + "/" + name;
+  {
+    std::ofstream text(base + ".txt", std::ios::binary | std::ios::trunc);
+    text << SnapshotText(screen);
+    text.close();
+    if (!text) {
+      error = base + ".txt: " + std::strerror(errno);
+      return false;
+    }
+  }
+  return WritePng(base + ".png", RenderScreen(screen), error);
+}

@@ -1,0 +1,345 @@
+#include "frontends/terminal/host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <vector>
+
+#include "frontends/common/audio_out.h"
+#include "frontends/common/trace_file.h"
+#include "frontends/terminal/input.h"
+#include "frontends/terminal/mode.h"
+#include "frontends/terminal/output.h"
+#include "platform/host.h"
+#include "presentation/program.h"
+
+namespace {
+
+constexpr int kNeededColumns = 80;
+constexpr int kNeededRows = 25;
+// The keyboard is read at most this often while the program computes.
+constexpr uint64_t kInputPumpUs = 1000;
+
+uint64_t MonotonicUs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000 + static_cast<uint64_t>(t.tv_nsec) / 1000;
+}
+
+uint32_t LocalTimeOfDaySeconds() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+}
+
+// What was last drawn, to tell whether the screen changed since.
+struct ScreenCopy {
+  pc::VideoMode mode = pc::VideoMode::kText;
+  bool blink = false;
+  pc::CursorState cursor{};
+  std::array<uint8_t, 768> dac{};
+  std::vector<uint8_t> memory;  // the text page, or the frame buffer in mode 13h
+
+  bool Matches(const pc::Screen& s) const {
+    const uint8_t* now = s.mode == pc::VideoMode::kGraphics ? s.pixels : s.text;
+    const size_t size = s.mode == pc::VideoMode::kGraphics ? pc::kFrameBytes : pc::kTextPageBytes;
+    return mode == s.mode && blink == s.blink && cursor.column == s.cursor.column &&
+           cursor.row == s.cursor.row && cursor.start_line == s.cursor.start_line &&
+           cursor.end_line == s.cursor.end_line && dac == *s.dac && memory.size() == size &&
+           std::memcmp(memory.data(), now, size) == 0;
+  }
+  void Take(const pc::Screen& s) {
+    mode = s.mode;
+    blink = s.blink;
+    cursor = s.cursor;
+    dac = *s.dac;
+    const uint8_t* now = s.mode == pc::VideoMode::kGraphics ? s.pixels : s.text;
+    memory.assign(now, now + (s.mode == pc::VideoMode::kGraphics ? pc::kFrameBytes : pc::kTextPageBytes));
+  }
+};
+
+class TerminalHost final : public pc::Host {
+ public:
+  explicit TerminalHost(const Options& options) : options_(options), start_us_(MonotonicUs()) {}
+
+  // Sound first, so that the line about a missing device lands on the normal
+  // screen and stays readable. The sound libraries' own complaints (ALSA writes
+  // several lines to stderr) are kept off the terminal; one line of ours says it.
+  void StartAudio() {
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    const bool sound = StartAudioOut(options_.mute);
+    if (saved >= 0 && null >= 0) ::dup2(saved, STDERR_FILENO);
+    if (saved >= 0) ::close(saved);
+    if (null >= 0) ::close(null);
+    if (!sound) std::fprintf(stderr, "glimmervoxhaven: no sound device; the magazine runs silent\n");
+  }
+
+  bool Open(std::string& error) {
+    if (!trace_.Open(options_.trace_path, error)) return false;
+    if (!EnterTerminalMode(error)) return false;
+    start_us_ = MonotonicUs();
+    ReadSize();
+    return true;
+  }
+
+  uint64_t NowUs() override { return MonotonicUs() - start_us_ - paused_us_; }
+
+  void WaitUntil(uint64_t us) override {
+    for (;;) {
+      const uint64_t now = NowUs();
+      if (Service(now, true) || now >= us) return;
+      if (Sleep(Deadline(now, us))) {
+        if (Service(NowUs(), true)) return;
+      }
+    }
+  }
+
+  void WaitForKey(uint64_t next_tick_us) override {
+    const uint64_t now = NowUs();
+    if (Service(now, true) || now >= next_tick_us) return;
+    Sleep(Deadline(now, next_tick_us));
+    Service(NowUs(), true);
+  }
+
+  void Poll() override {
+    const uint64_t now = NowUs();
+    if (now < next_pump_us_) return;
+    Service(now, false);
+  }
+
+  void Trace(uint64_t us, const std::string& event) override {
+    trace_.Write(us, event);
+  }
+
+  void Exiting(int /*status*/) override {
+    StopAudioOut();
+    const pc::Screen screen = pc::CurrentScreen();
+    if (!interrupted_ && terminal_alive_ && screen.mode == pc::VideoMode::kText) {
+      // The last text page stays on the normal screen, the prompt below it.
+      const TermFrame page = ComposeFrame(screen, kNeededColumns, kNeededRows);
+      LeaveTerminalMode();
+      Write(EncodeInline(page, RowsToKeep(page)));
+    } else {
+      LeaveTerminalMode();
+    }
+    trace_.Close();
+  }
+
+ private:
+  // Signals, timer ticks, keys and the frame; true when keys were put into
+  // the buffer (a wait ends early then).
+  bool Service(uint64_t now, bool waiting) {
+    TakeSignals();
+    RunClockTicks(now);
+    next_pump_us_ = now + kInputPumpUs;
+    const bool keys = PumpInput();
+    const uint64_t frame = pc::FrameAt(now);
+    // While the program works without waiting, a frame goes out when one was
+    // missed; when it waits, its screen is complete and goes out at the next retrace.
+    const bool due = waiting ? frame > presented_frame_ : frame > presented_frame_ + 1;
+    if (due && now >= next_present_us_) Present(frame, now);
+    return keys;
+  }
+
+  // The earliest moment a sleep must end before `until`.
+  uint64_t Deadline(uint64_t now, uint64_t until) {
+    uint64_t deadline = until;
+    deadline = std::min(deadline, NextClockTickUs());
+    if (!copy_.Matches(pc::CurrentScreen())) {
+      deadline = std::min(deadline, std::max(pc::RetraceStartUs(presented_frame_ + 1), next_present_us_));
+    }
+    if (DecodePending(decoder_)) deadline = std::min(deadline, last_byte_us_ + kEscapeTimeoutUs);
+    return std::max(deadline, now);
+  }
+
+  // Sleeps until `until` (the run's clock) or until input or a signal comes;
+  // true when woken by them.
+  bool Sleep(uint64_t until) {
+    const uint64_t now = NowUs();
+    const uint64_t wait_us = until > now ? until - now : 0;
+    trace_.Flush();  // the trace is current whenever the program waits
+    timespec timeout{static_cast<time_t>(wait_us / 1000000), static_cast<long>(wait_us % 1000000) * 1000};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+    const int ready = ::ppoll(fds, SignalWakeFd() >= 0 ? 2 : 1, &timeout, nullptr);
+    if (ready <= 0) return false;
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) Hangup();
+    return true;
+  }
+
+  void TakeSignals() {
+    DrainSignalWake();
+    if (const int quit = TakeQuitSignal(); quit != 0) {
+      if (quit == SIGHUP) terminal_alive_ = false;
+      interrupted_ = true;
+      pc::Terminate(0);
+    }
+    if (TakeContinued()) {
+      ReapplyTerminalMode();
+      ForgetTerminal(output_);
+      copy_ = ScreenCopy{};
+    }
+    if (TakeResized() || columns_ == 0) {
+      ReadSize();
+      ForgetTerminal(output_);
+      copy_ = ScreenCopy{};
+    }
+    if (columns_ < kNeededColumns || rows_ < kNeededRows) WaitForRoom();
+  }
+
+  // The terminal went away: nothing more can be shown or read.
+  void Hangup() {
+    terminal_alive_ = false;
+    interrupted_ = true;
+    pc::Terminate(0);
+  }
+
+  void ReadSize() {
+    if (!TerminalSize(columns_, rows_)) {
+      columns_ = kNeededColumns;
+      rows_ = kNeededRows;
+    }
+  }
+
+  // Too small a terminal: a message, and the magazine's clock stands still
+  // until the terminal is large enough. Ctrl+C here ends the run.
+  void WaitForRoom() {
+    const uint64_t paused_at = MonotonicUs();
+    while (columns_ < kNeededColumns || rows_ < kNeededRows) {
+      ShowTooSmall();
+      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+      const int ready = ::ppoll(fds, SignalWakeFd() >= 0 ? 2 : 1, nullptr, nullptr);
+      DrainSignalWake();
+      const int quit = TakeQuitSignal();
+      if (quit != 0) {
+        terminal_alive_ = quit != SIGHUP;
+        interrupted_ = true;
+        pc::Terminate(0);
+      }
+      if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) Hangup();
+      if (TakeContinued()) ReapplyTerminalMode();
+      uint8_t bytes[256];
+      ssize_t n;
+      while ((n = ::read(STDIN_FILENO, bytes, sizeof bytes)) > 0) {
+        if (std::memchr(bytes, 3, static_cast<size_t>(n)) != nullptr) {
+          interrupted_ = true;
+          pc::Terminate(0);
+        }
+      }
+      TakeResized();
+      ReadSize();
+    }
+    paused_us_ += MonotonicUs() - paused_at;
+    decoder_ = InputDecoder{};
+    ForgetTerminal(output_);
+    copy_ = ScreenCopy{};
+  }
+
+  void ShowTooSmall() {
+    const std::string lines[] = {
+        "Glimmervoxhaven needs a terminal of at least 80 x 25 characters.",
+        "This one is " + std::to_string(columns_) + " x " + std::to_string(rows_) + ": please enlarge it.",
+        "The magazine waits meanwhile. Ctrl+C ends it."};
+    std::string out = "\x1b[0m\x1b[2J";
+    int row = 1;
+    for (const std::string& line : lines) {
+      out += "\x1b[" + std::to_string(row++) + ";1H";
+      out += line.substr(0, static_cast<size_t>(std::max(columns_, 1)));
+    }
+    Write(out);
+  }
+
+  bool PumpInput() {
+    keys_.clear();
+    uint8_t bytes[256];
+    ssize_t n;
+    while ((n = ::read(STDIN_FILENO, bytes, sizeof bytes)) > 0) {
+      DecodeBytes(decoder_, bytes, static_cast<size_t>(n), keys_);
+      last_byte_us_ = NowUs();
+    }
+    if (n < 0 && errno == EIO) Hangup();
+    if (DecodePending(decoder_) && NowUs() >= last_byte_us_ + kEscapeTimeoutUs) DecodeTimeout(decoder_, keys_);
+    for (const pc::Key key : keys_) pc::PushKey(key);
+    return !keys_.empty();
+  }
+
+  // The terminal sets the pace: a frame that took time T to write (the
+  // terminal or the link behind it was full) is followed by one no sooner than
+  // T later, so the program never spends more than half its time writing.
+  void Present(uint64_t frame, uint64_t now) {
+    const pc::Screen screen = pc::CurrentScreen();
+    if (copy_.Matches(screen)) return;
+    copy_.Take(screen);
+    std::string out;
+    EncodeFrame(output_, ComposeFrame(screen, columns_, rows_), out);
+    Write(out);
+    const uint64_t written = NowUs();
+    next_present_us_ = written + (written - now);
+    presented_frame_ = frame;
+  }
+
+  void Write(const std::string& bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0 && terminal_alive_) {
+      const ssize_t n = ::write(STDOUT_FILENO, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        terminal_alive_ = false;
+        break;
+      }
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+  }
+
+  const Options& options_;
+  TraceFile trace_;
+  uint64_t start_us_ = 0;
+  uint64_t paused_us_ = 0;
+  uint64_t next_pump_us_ = 0;
+  uint64_t last_byte_us_ = 0;
+  uint64_t presented_frame_ = 0;
+  uint64_t next_present_us_ = 0;
+  int columns_ = 0, rows_ = 0;
+  bool terminal_alive_ = true;
+  bool interrupted_ = false;  // ended by a signal or from the size message: no closing page
+  InputDecoder decoder_;
+  std::vector<pc::Key> keys_;
+  TermOutput output_;
+  ScreenCopy copy_;
+};
+
+}  // namespace
+
+int RunTerminal(const Options& options) {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "glimmervoxhaven: the terminal front-end needs a terminal on standard input and output\n");
+    return 2;
+  }
+  static TerminalHost* host = nullptr;
+  host = new TerminalHost(options);
+  pc::SetStartTimeOfDay(LocalTimeOfDaySeconds());
+  pc::AttachHost(host);
+  pc::ResetMachine();  // before the audio thread renders the FM chip
+  host->StartAudio();
+  std::string error;
+  if (!host->Open(error)) {
+    StopAudioOut();
+    pc::AttachHost(nullptr);
+    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+    return 2;
+  }
+  RunProgram();
+}

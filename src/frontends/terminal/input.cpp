@@ -1,0 +1,305 @@
+#include "frontends/terminal/input.h"
+
+#include <optional>
+
+#include "render/cp437.h"
+#include "render/utf8.h"
+#include "frontends/common/pc_keys.h"
+
+namespace {
+
+using State = InputDecoder::State;
+
+// The grey keys and function keys, with the scan codes a PC gives alone and
+// with Shift, Ctrl and Alt (extended keys: character 0).
+enum Special : uint8_t { kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel, kF1 };
+constexpr uint8_t kSpecialScans[kF1 + 12][4] = {
+    {0x48, 0x48, 0x8D, 0x98}, {0x50, 0x50, 0x91, 0xA0}, {0x4B, 0x4B, 0x73, 0x9B},
+    {0x4D, 0x4D, 0x74, 0x9D}, {0x47, 0x47, 0x77, 0x97}, {0x4F, 0x4F, 0x75, 0x9F},
+    {0x49, 0x49, 0x84, 0x99}, {0x51, 0x51, 0x76, 0xA1}, {0x52, 0x52, 0x92, 0xA2},
+    {0x53, 0x53, 0x93, 0xA3}, {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69},
+    {0x3D, 0x56, 0x60, 0x6A}, {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C},
+    {0x40, 0x59, 0x63, 0x6D}, {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F},
+    {0x43, 0x5C, 0x66, 0x70}, {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B},
+    {0x86, 0x88, 0x8A, 0x8C}};
+
+enum Modifier : uint8_t { kPlain, kShift, kCtrl, kAlt };
+
+// xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta). The BIOS
+// gives Alt precedence over Ctrl, and Ctrl over Shift.
+Modifier FromXtermModifier(int parameter) {
+  const int bits = parameter > 1 ? parameter - 1 : 0;
+  if (bits & (2 | 8)) return kAlt;
+  if (bits & 4) return kCtrl;
+  if (bits & 1) return kShift;
+  return kPlain;
+}
+
+pc::Key SpecialKey(int special, Modifier modifier) { return {0, kSpecialScans[special][modifier]}; }
+
+// The VT220 `CSI n ~` numbers (rxvt's 7 and 8 for Home and End).
+std::optional<int> TildeKey(int number) {
+  switch (number) {
+    case 1: case 7: return kHome;
+    case 2: return kIns;
+    case 3: return kDel;
+    case 4: case 8: return kEnd;
+    case 5: return kPgUp;
+    case 6: return kPgDn;
+    case 11: case 12: case 13: case 14: case 15: return kF1 + number - 11;
+    case 17: case 18: case 19: case 20: case 21: return kF1 + 5 + number - 17;
+    case 23: case 24: return kF1 + 10 + number - 23;
+    default: return std::nullopt;
+  }
+}
+
+// Final bytes shared by CSI and SS3: cursor keys, Home, End, F1..F4.
+std::optional<int> LetterKey(uint8_t final_byte) {
+  switch (final_byte) {
+    case 'A': return kUp;
+    case 'B': return kDown;
+    case 'C': return kRight;
+    case 'D': return kLeft;
+    case 'H': return kHome;
+    case 'F': return kEnd;
+    case 'P': case 'Q': case 'R': case 'S': return kF1 + final_byte - 'P';
+    default: return std::nullopt;
+  }
+}
+
+// Alt held with a printable key: character 0 and the key's scan code; the
+// digit row has codes of its own (Alt+1 .. Alt+= are 78h .. 83h).
+pc::Key AltKey(uint8_t character) {
+  const pc::Key key = KeyForCharacter(character);
+  if (character == ' ') return key;
+  if (key.scan >= 0x02 && key.scan <= 0x0D) return {0, static_cast<uint8_t>(key.scan + 0x76)};
+  return {0, key.scan};
+}
+
+// A control byte as the PC key that gives it: Ctrl+letter carries the
+// letter's scan code, DEL is the Backspace key of most terminals, NUL is Ctrl+2.
+pc::Key ControlKey(uint8_t byte) {
+  switch (byte) {
+    case 0x00: return {0, 0x03};
+    case 0x08: case 0x7F: return KeyForCharacter(8);
+    case 0x09: return KeyForCharacter(9);
+    case 0x0A: return {10, 0x24};
+    case 0x0D: return KeyForCharacter(13);
+    case 0x1C: return {0x1C, 0x2B};
+    case 0x1D: return {0x1D, 0x1B};
+    case 0x1E: return {0x1E, 0x07};
+    case 0x1F: return {0x1F, 0x0C};
+    default: return {byte, KeyForCharacter(static_cast<uint8_t>('a' + byte - 1)).scan};
+  }
+}
+
+// The parameter bytes as up to two numbers ("1;5" gives 1 and 5). Private
+// markers (< = > ?) and sub-parameters mean a report, not a key.
+bool Numbers(const InputDecoder& d, int numbers[2], int& count) {
+  numbers[0] = numbers[1] = 0;
+  count = 0;
+  bool digits = false;
+  for (int i = 0; i < d.parameter_count; ++i) {
+    const uint8_t b = d.parameters[i];
+    if (b >= '0' && b <= '9') {
+      if (count >= 2) return false;
+      numbers[count] = numbers[count] * 10 + (b - '0');
+      if (numbers[count] > 9999) return false;
+      digits = true;
+    } else if (b == ';') {
+      if (++count >= 2) return false;
+      digits = false;
+    } else {
+      return false;
+    }
+  }
+  if (digits || count > 0) ++count;
+  return true;
+}
+
+void FinishCsi(const InputDecoder& d, uint8_t final_byte, std::vector<pc::Key>& keys) {
+  int n[2];
+  int count = 0;
+  if (!Numbers(d, n, count)) return;
+  const Modifier modifier = count >= 2 ? FromXtermModifier(n[1]) : kPlain;
+  if (const std::optional<int> special = LetterKey(final_byte)) {
+    keys.push_back(SpecialKey(*special, modifier));
+    return;
+  }
+  switch (final_byte) {
+    case 'Z':
+      keys.push_back({0, 0x0F});
+      return;
+    case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift with a cursor key
+      keys.push_back(SpecialKey(*LetterKey(static_cast<uint8_t>(final_byte - 'a' + 'A')), kShift));
+      return;
+    case '~': case '^': case '$': case '@': {  // rxvt marks Ctrl with ^, Shift with $
+      const std::optional<int> special = TildeKey(count >= 1 ? n[0] : 0);
+      if (!special) return;
+      const Modifier m = final_byte == '~' ? modifier : final_byte == '$' ? kShift : kCtrl;
+      keys.push_back(SpecialKey(*special, m));
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void FinishSs3(const InputDecoder& d, uint8_t final_byte, std::vector<pc::Key>& keys) {
+  int n[2];
+  int count = 0;
+  if (!Numbers(d, n, count)) return;
+  // Old xterms put the modifier alone before the letter (ESC O 5 A).
+  const Modifier modifier = count >= 1 ? FromXtermModifier(n[count - 1]) : kPlain;
+  if (const std::optional<int> special = LetterKey(final_byte)) {
+    keys.push_back(SpecialKey(*special, modifier));
+    return;
+  }
+  static constexpr char kKeypad[] = "*+,-./0123456789";  // ESC O j .. ESC O y
+  if (final_byte >= 'a' && final_byte <= 'd') {  // rxvt: Ctrl with a cursor key
+    keys.push_back(SpecialKey(*LetterKey(static_cast<uint8_t>(final_byte - 'a' + 'A')), kCtrl));
+  } else if (final_byte >= 'j' && final_byte <= 'y') {
+    keys.push_back(KeyForCharacter(static_cast<uint8_t>(kKeypad[final_byte - 'j'])));
+  } else if (final_byte == 'M') {
+    keys.push_back(KeyForCharacter(13));
+  } else if (final_byte == 'X') {
+    keys.push_back(KeyForCharacter('='));
+  } else if (final_byte == 'I') {
+    keys.push_back(KeyForCharacter(9));
+  } else if (final_byte == ' ') {
+    keys.push_back(KeyForCharacter(' '));
+  }
+}
+
+// A whole character: its key, when code page 437 has it.
+void TypeCharacter(char32_t c, std::vector<pc::Key>& keys) {
+  const std::optional<uint8_t> byte = UnicodeToCp437(c);
+  if (byte && *byte != 0) keys.push_back(KeyForCharacter(*byte));
+}
+
+void StartSequence(InputDecoder& d, State state) {
+  d.state = state;
+  d.parameter_count = 0;
+}
+
+bool AddParameter(InputDecoder& d, uint8_t byte) {
+  if (d.parameter_count == InputDecoder::kMaxParameterBytes) return false;
+  d.parameters[d.parameter_count++] = byte;
+  return true;
+}
+
+// One step; false when the byte broke off a sequence and must be read again
+// from the ground state (so the key it starts is not lost).
+bool Step(InputDecoder& d, uint8_t b, std::vector<pc::Key>& keys) {
+  switch (d.state) {
+    case State::kGround:
+      if (b == 0x1B) {
+        d.state = State::kEscape;
+      } else if (b < 0x20 || b == 0x7F) {
+        keys.push_back(ControlKey(b));
+      } else if (b < 0x80) {
+        keys.push_back(KeyForCharacter(b));
+      } else if (FeedUtf8(d.utf8, b) == Utf8Step::kMore) {
+        d.state = State::kUtf8;  // a stray continuation or a byte UTF-8 never uses is dropped
+      }
+      return true;
+
+    case State::kEscape:
+      if (b == '[') {
+        StartSequence(d, State::kCsi);
+      } else if (b == 'O') {
+        StartSequence(d, State::kSs3);
+      } else if (b >= 0x20 && b < 0x7F) {
+        keys.push_back(AltKey(b));
+        d.state = State::kGround;
+      } else if (b == 0x7F || b == 0x0D) {  // Alt+Backspace, Alt+Enter
+        keys.push_back({0, b == 0x7F ? uint8_t{0x0E} : uint8_t{0x1C}});
+        d.state = State::kGround;
+      } else {
+        keys.push_back(KeyForCharacter(27));
+        d.state = State::kGround;
+        return false;
+      }
+      return true;
+
+    case State::kCsi:
+      if (b == '[' && d.parameter_count == 0) {
+        d.state = State::kLinuxFunction;
+      } else if (b == '$' && d.parameter_count > 0) {
+        FinishCsi(d, b, keys);
+        d.state = State::kGround;
+      } else if (b >= 0x20 && b <= 0x3F) {
+        if (!AddParameter(d, b)) d.state = State::kSkip;
+      } else if (b >= 0x40 && b <= 0x7E) {
+        FinishCsi(d, b, keys);
+        d.state = State::kGround;
+      } else {
+        d.state = State::kGround;
+        return false;
+      }
+      return true;
+
+    case State::kSs3:
+      if (b >= 0x30 && b <= 0x3F) {
+        if (!AddParameter(d, b)) d.state = State::kSkip;
+      } else if (b == ' ' || (b >= 0x40 && b <= 0x7E)) {
+        FinishSs3(d, b, keys);
+        d.state = State::kGround;
+      } else {
+        d.state = State::kGround;
+        return false;
+      }
+      return true;
+
+    case State::kLinuxFunction:  // ESC [ [ A .. ESC [ [ E: F1 .. F5
+      d.state = State::kGround;
+      if (b < 0x40 || b > 0x7E) return false;
+      if (b >= 'A' && b <= 'E') keys.push_back(SpecialKey(kF1 + b - 'A', kPlain));
+      return true;
+
+    case State::kSkip:  // an over-long sequence: swallowed up to its final byte
+      if (b >= 0x20 && b <= 0x3F) return true;
+      d.state = State::kGround;
+      return b >= 0x40 && b <= 0x7E;
+
+    case State::kUtf8: {
+      const bool continuation = (b & 0xC0) == 0x80;
+      const Utf8Step step = FeedUtf8(d.utf8, b);
+      if (step == Utf8Step::kMore) return true;
+      d.state = State::kGround;
+      if (step == Utf8Step::kDone) TypeCharacter(d.utf8.code_point, keys);
+      return continuation;  // a byte that broke the character off is read again
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void DecodeByte(InputDecoder& decoder, uint8_t byte, std::vector<pc::Key>& keys) {
+  if (!Step(decoder, byte, keys)) Step(decoder, byte, keys);
+}
+
+void DecodeBytes(InputDecoder& decoder, const uint8_t* bytes, size_t count, std::vector<pc::Key>& keys) {
+  for (size_t i = 0; i < count; ++i) DecodeByte(decoder, bytes[i], keys);
+}
+
+void DecodeTimeout(InputDecoder& decoder, std::vector<pc::Key>& keys) {
+  switch (decoder.state) {
+    case State::kEscape:
+      keys.push_back(KeyForCharacter(27));
+      break;
+    case State::kCsi:
+      if (decoder.parameter_count == 0) keys.push_back(AltKey('['));
+      break;
+    case State::kSs3:
+      if (decoder.parameter_count == 0) keys.push_back(AltKey('O'));
+      break;
+    default:
+      break;
+  }
+  decoder.state = State::kGround;
+  decoder.utf8 = {};
+}
+
+bool DecodePending(const InputDecoder& decoder) { return decoder.state != State::kGround; }

@@ -1,0 +1,32 @@
+// The terminal's keyboard: bytes from a raw terminal (escape sequences of
+// xterm, VT220, rxvt and the Linux console, UTF-8 text, control characters)
+// turned into the (character, scan code) pairs a PC keyboard gives. A pure state
+// machine: the caller feeds bytes and tells it when the escape timeout passed.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/pc.h"
+#include "render/utf8.h"
+
+struct InputDecoder {
+  enum class State : uint8_t { kGround, kEscape, kCsi, kSs3, kLinuxFunction, kSkip, kUtf8 };
+  static constexpr int kMaxParameterBytes = 16;
+  State state = State::kGround;
+  uint8_t parameters[kMaxParameterBytes] = {};  // CSI/SS3 parameter bytes so far
+  int parameter_count = 0;
+  Utf8Decoder utf8;  // the character under way
+};
+
+// How long a lone Escape waits for the rest of a sequence before it counts as
+// the Escape key. Sequences arrive in one burst; a person does not type that fast.
+constexpr uint64_t kEscapeTimeoutUs = 50000;
+
+// Feeds one byte; appends the keys it completes (none, one or two) to `keys`.
+void DecodeByte(InputDecoder& decoder, uint8_t byte, std::vector<pc::Key>& keys);
+void DecodeBytes(InputDecoder& decoder, const uint8_t* bytes, size_t count, std::vector<pc::Key>& keys);
+// No byte came for kEscapeTimeoutUs: a pending Escape becomes the Escape key
+// (ESC [ and ESC O become Alt+[ and Alt+O); an unfinished sequence is dropped.
+void DecodeTimeout(InputDecoder& decoder, std::vector<pc::Key>& keys);
+// True while bytes of an unfinished sequence or character are held.
+bool DecodePending(const InputDecoder& decoder);

@@ -1,0 +1,186 @@
+#include "frontends/terminal/mode.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+namespace {
+
+// Alternate screen, autowrap off (the encoder places every cell itself), cursor hidden.
+constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+// End of a synchronised update, default colours and cursor shape, autowrap on,
+// cursor shown, the normal screen back.
+constexpr char kLeaveSequence[] = "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+static struct {
+  struct termios saved {};
+  volatile sig_atomic_t active = 0;  // the terminal is ours and must be put back
+  volatile sig_atomic_t quit_signal = 0;
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t continued = 0;
+  int wake_pipe[2] = {-1, -1};
+  bool handlers_installed = false;
+  struct sigaction previous_crash[NSIG] {};
+  alignas(16) char alternate_stack[64 * 1024] = {};
+} state = {};
+
+// Async-signal-safe: write(2) only, errno kept.
+void WriteRaw(const char* text, size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, text, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+void Wake() {
+  const int saved_errno = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(state.wake_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
+
+void OnQuit(int signal_number) {
+  state.quit_signal = signal_number;
+  Wake();
+}
+
+void OnResize(int) {
+  state.resized = 1;
+  Wake();
+}
+
+void OnContinue(int) {
+  state.continued = 1;
+  Wake();
+}
+
+// A crash: put the terminal back with async-signal-safe calls only, then let
+// the signal do what it did before (a core dump, or a sanitizer's report).
+void OnCrash(int signal_number) {
+  const int saved_errno = errno;
+  if (state.active) {
+    state.active = 0;
+    WriteRaw(kLeaveSequence, sizeof kLeaveSequence - 1);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &state.saved);
+  }
+  ::sigaction(signal_number, &state.previous_crash[signal_number], nullptr);
+  errno = saved_errno;
+  ::raise(signal_number);
+}
+
+void Handle(int signal_number, void (*handler)(int), struct sigaction* previous) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_ONSTACK;  // no SA_RESTART: a sleep or a blocked write ends at once
+  ::sigaction(signal_number, &action, previous);
+}
+
+void InstallHandlers() {
+  if (state.handlers_installed) return;
+  state.handlers_installed = true;
+  if (::pipe(state.wake_pipe) == 0) {
+    for (const int fd : state.wake_pipe) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  stack_t stack{};
+  stack.ss_sp = state.alternate_stack;
+  stack.ss_size = sizeof state.alternate_stack;
+  ::sigaltstack(&stack, nullptr);  // a stack overflow still gets its terminal back
+  for (const int s : kQuitSignals) Handle(s, OnQuit, nullptr);
+  Handle(SIGWINCH, OnResize, nullptr);
+  Handle(SIGCONT, OnContinue, nullptr);
+  for (const int s : kCrashSignals) Handle(s, OnCrash, &state.previous_crash[s]);
+  std::atexit(LeaveTerminalMode);
+}
+
+void ApplyRawMode() {
+  struct termios raw = state.saved;
+  // Bytes as typed: no line editing or echo, no signals from Ctrl+C, Ctrl+Z or
+  // Ctrl+\, no flow control from Ctrl+S/Ctrl+Q, Enter as CR. Output processing
+  // stays as it was. Reads return at once with what is there.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+}  // namespace
+
+bool EnterTerminalMode(std::string& error) {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    error = "the terminal front-end needs a terminal on standard input and output";
+    return false;
+  }
+  if (::tcgetattr(STDIN_FILENO, &state.saved) != 0) {
+    error = "cannot read the terminal's settings";
+    return false;
+  }
+  InstallHandlers();
+  ApplyRawMode();
+  state.active = 1;
+  WriteRaw(kEnterSequence, sizeof kEnterSequence - 1);
+  return true;
+}
+
+void ReapplyTerminalMode() {
+  if (!state.active) return;
+  ApplyRawMode();
+  WriteRaw(kEnterSequence, sizeof kEnterSequence - 1);
+}
+
+void LeaveTerminalMode() {
+  if (!state.active) return;
+  state.active = 0;
+  WriteRaw(kLeaveSequence, sizeof kLeaveSequence - 1);
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &state.saved);
+}
+
+bool TerminalSize(int& columns, int& rows) {
+  struct winsize size {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+  columns = size.ws_col;
+  rows = size.ws_row;
+  return true;
+}
+
+int TakeQuitSignal() {
+  const int s = state.quit_signal;
+  state.quit_signal = 0;
+  return s;
+}
+
+bool TakeResized() {
+  const bool r = state.resized != 0;
+  state.resized = 0;
+  return r;
+}
+
+bool TakeContinued() {
+  const bool c = state.continued != 0;
+  state.continued = 0;
+  return c;
+}
+
+int SignalWakeFd() { return state.wake_pipe[0]; }
+
+void DrainSignalWake() {
+  char buffer[64];
+  while (state.wake_pipe[0] >= 0 && ::read(state.wake_pipe[0], buffer, sizeof buffer) > 0) {
+  }
+}

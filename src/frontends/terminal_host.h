@@ -1,8 +1,0 @@
-// The terminal front-end: the magazine in a text terminal on the real clock,
-// drawn with 24-bit colour escapes and UTF-8, keys read from the raw terminal.
-#pragma once
-#include "frontends/options.h"
-
-// Runs the magazine in the terminal on standard input and output; returns only
-// on an error before the start (status 2). The magazine's own end leaves the process.
-int RunTerminal(const Options& options);

@@ -1,0 +1,288 @@
+#include "frontends/window/host.h"
+
+#include <SDL.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "frontends/common/audio_out.h"
+#include "frontends/common/trace_file.h"
+#include "frontends/window/keys.h"
+#include "frontends/common/pacing.h"
+#include "frontends/window/video.h"
+#include "platform/host.h"
+#include "presentation/program.h"
+
+namespace {
+
+volatile std::sig_atomic_t signalled = 0;
+void OnSignal(int /*signal*/) { signalled = 1; }
+
+// How often a busy program's polls pump events and look for a due frame.
+constexpr uint64_t kServiceIntervalUs = 1000;
+// Bench figures of the frame rate leave out the first second.
+constexpr uint64_t kSteadyFromUs = 1000000;
+// The longest sleep, so that nothing waits on a missed wake-up for long.
+constexpr uint64_t kLongestSleepUs = 250000;
+
+uint64_t UnixUs() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+}
+
+class WindowHost final : public pc::Host {
+ public:
+  explicit WindowHost(const Options& options) : options_(options), start_(std::chrono::steady_clock::now()) {
+    const char* every = std::getenv("GVH_WINDOW_EVERY_FRAME");
+    every_frame_ = every != nullptr && *every == '1';
+    const char* stats = std::getenv("GVH_WINDOW_STATS");
+    if (stats != nullptr) stats_path_ = stats;
+  }
+
+  bool OpenTrace(std::string& error) { return trace_.Open(options_.trace_path, error); }
+
+  uint64_t NowUs() override {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count());
+  }
+
+  void Poll() override {
+    // A tick handler on the audio thread may poll too; input and the window
+    // belong to the main thread.
+    if (std::this_thread::get_id() != main_thread_) return;
+    const uint64_t now = NowUs();
+    if (now >= next_service_us_) Service(now);
+  }
+
+  void WaitUntil(uint64_t us) override {
+    uint64_t now = NowUs();
+    Service(now);
+    while (now < us) {
+      Sleep(std::min(us, NextWakeUs(now)));
+      now = NowUs();
+      Service(now);
+    }
+  }
+
+  void WaitForKey(uint64_t next_tick_us) override {
+    uint64_t now = NowUs();
+    keys_pushed_ = false;
+    Service(now);
+    if (keys_pushed_) return;
+    Sleep(std::min(next_tick_us, NextWakeUs(now)));
+    Service(NowUs());
+  }
+
+  void Trace(uint64_t us, const std::string& event) override {
+    // Flushed line by line: whoever reads the trace watches a live run. A tick
+    // handler may trace from the audio thread.
+    trace_.Write(us, event);
+    trace_.Flush();
+  }
+
+  void Exiting(int /*status*/) override {
+    StopAudioOut();
+    WriteStats();
+    CloseVideo();
+    SDL_Quit();
+    trace_.Close();
+  }
+
+ private:
+  // Everything a poll or a wake-up owes: the way out on a signal, input, key
+  // repeats, clock ticks and a frame when one is due.
+  void Service(uint64_t now) {
+    next_service_us_ = now + kServiceIntervalUs;
+    if (signalled != 0) pc::Terminate(0);
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) HandleEvent(event, now);
+    for (const pc::Key key : DueRepeats(keyboard_, now)) Push(key);
+    RunClockTicks(now);
+    PresentIfDue(now);
+  }
+
+  void Push(pc::Key key) {
+    pc::PushKey(key);
+    keys_pushed_ = true;
+  }
+
+  void HandleEvent(const SDL_Event& event, uint64_t now) {
+    switch (event.type) {
+      case SDL_QUIT:  // the window was closed
+        pc::Terminate(0);
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseKeys(keyboard_);
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_RESTORED) {
+          InvalidateVideo();
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+      case SDL_TEXTINPUT: {
+        const KeyAction action = TranslateKeyEvent(keyboard_, event, now);
+        for (const pc::Key key : action.keys) Push(key);
+        if (action.toggle_fullscreen) ToggleFullscreen();
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // At most one present per retrace, at the display's pace when that is slower,
+  // and only when the picture changed.
+  void PresentIfDue(uint64_t now) {
+    if (!PresentAllowed(pacer_, now)) return;
+    if (!PresentVideo(pc::CurrentScreen(), pc::FrameAt(now), every_frame_)) return;
+    const uint64_t interval = MinPresentIntervalUs();
+    if (!pacer_.presented) {
+      first_frame_unix_us_ = UnixUs();
+      // Opening a sound device can take a tenth of a second: the picture comes
+      // first, and the clock runs the ticks until the device takes over.
+      StartAudioOut(options_.mute);
+    }
+    NotePresent(pacer_, now, interval);
+    ++presents_;
+    // The rate is counted from the first second on, past the start-up (the
+    // sound device opens after the first frame).
+    if (now < kSteadyFromUs) return;
+    if (steady_presents_ == 0) first_present_us_ = now;
+    if (steady_presents_ > 0 && now - last_present_us_ > interval * 3 / 2) ++late_presents_;
+    last_present_us_ = now;
+    ++steady_presents_;
+  }
+
+  // When the next thing falls that a sleeping host must wake for.
+  uint64_t NextWakeUs(uint64_t now) const {
+    uint64_t wake = std::min({now + kLongestSleepUs, NextClockTickUs(), NextRepeatUs(keyboard_)});
+    const uint64_t frame = pc::FrameAt(now);
+    const pc::Screen screen = pc::CurrentScreen();
+    if (every_frame_ || VideoChanged(screen, frame)) wake = std::min(wake, NextPresentUs(pacer_, now));
+    if (screen.mode == pc::VideoMode::kText && screen.cursor.Visible()) {
+      const uint64_t flip = (frame / kCursorBlinkFrames + 1) * kCursorBlinkFrames;
+      wake = std::min(wake, pc::RetraceStartUs(flip));
+    }
+    return wake;
+  }
+
+  // Sleeps until `until`, or until an event comes while a longer sleep runs.
+  void Sleep(uint64_t until) {
+    const uint64_t now = NowUs();
+    if (until <= now) return;
+    if (until - now >= 2000) {
+      // SDL's wait counts whole milliseconds; it stops short and the rest is slept exactly.
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>((until - now) / 1000 - 1)) != 0) {
+        HandleEvent(event, NowUs());
+        return;
+      }
+      if (signalled != 0) return;
+    }
+    std::this_thread::sleep_until(start_ + std::chrono::microseconds(until));
+  }
+
+  void WriteStats() {
+    if (stats_path_.empty()) return;
+    std::ofstream out(stats_path_, std::ios::trunc);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    out << "first_frame_unix_us " << first_frame_unix_us_ << '\n';
+    out << "frames_presented " << presents_ << '\n';
+    const double span_s = static_cast<double>(last_present_us_ - first_present_us_) / 1e6;
+    out << "present_rate_hz "
+        << (steady_presents_ > 1 && span_s > 0 ? static_cast<double>(steady_presents_ - 1) / span_s : 0)
+        << '\n';
+    out << "min_present_interval_us " << MinPresentIntervalUs() << '\n';
+    out << "late_presents " << late_presents_ << '\n';
+    out << "run_us " << NowUs() << '\n';
+    out << "timer_ticks " << AudioTicksRun() << '\n';
+    out << "peak_rss_kib " << usage.ru_maxrss << '\n';
+    out << "cpu_user_us " << usage.ru_utime.tv_sec * 1000000 + usage.ru_utime.tv_usec << '\n';
+    out << "cpu_system_us " << usage.ru_stime.tv_sec * 1000000 + usage.ru_stime.tv_usec << '\n';
+  }
+
+  const Options& options_;
+  const std::chrono::steady_clock::time_point start_;
+  const std::thread::id main_thread_ = std::this_thread::get_id();
+  TraceFile trace_;
+  KeyboardState keyboard_;
+  bool keys_pushed_ = false;
+  uint64_t next_service_us_ = 0;
+  PresentPacer pacer_;
+  bool every_frame_ = false;
+  // Bench figures (GVH_WINDOW_STATS).
+  std::string stats_path_;
+  uint64_t first_frame_unix_us_ = 0;
+  uint64_t presents_ = 0;
+  uint64_t steady_presents_ = 0;  // from kSteadyFromUs on
+  uint64_t first_present_us_ = 0;
+  uint64_t last_present_us_ = 0;
+  uint64_t late_presents_ = 0;  // more than half a frame after their slot
+};
+
+void CatchSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a sleeping wait returns and sees the flag
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+int RunWindow(const Options& options) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Let a compositing desktop keep drawing the window: it presents in step with
+  // the display, so no frame is torn.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The window's surface in shared memory, not through OpenGL: the picture is
+  // scaled here and only changed rectangles are sent, which costs least, most
+  // of all where OpenGL is drawn in software.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // An X display and no Wayland one: X alone (SDL would try Wayland first).
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr && (wayland == nullptr || *wayland == '\0')) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "glimmervoxhaven: cannot open a window: %s\n", SDL_GetError());
+    return 2;
+  }
+  // Without a display SDL falls back on drivers that draw nowhere: a window
+  // no one sees is no window (unless SDL_VIDEODRIVER asked for one).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    std::fprintf(stderr, "glimmervoxhaven: cannot open a window: no display can be reached\n");
+    SDL_Quit();
+    return 2;
+  }
+  std::string error;
+  if (!OpenVideo(options.fullscreen, error)) {
+    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+    SDL_Quit();
+    return 2;
+  }
+  static WindowHost* host = nullptr;
+  host = new WindowHost(options);
+  if (!host->OpenTrace(error)) {
+    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+    CloseVideo();
+    SDL_Quit();
+    return 2;
+  }
+  CatchSignals();
+  pc::AttachHost(host);
+  pc::ResetMachine();
+  RunProgram();
+}

@@ -1,9 +1,0 @@
-// The window front-end: the virtual PC on the real clock, shown in an SDL
-// window, typed on through SDL's keyboard events, heard through audio_out.
-#pragma once
-#include "frontends/options.h"
-
-// Runs the magazine in a window. Returns only when no window can be opened
-// (status 2, after a line on standard error); otherwise the magazine's own
-// end, a closed window or SIGINT/SIGTERM/SIGHUP leaves the process.
-int RunWindow(const Options& options);
