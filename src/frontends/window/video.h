@@ -17,10 +17,6 @@ void ToggleFullscreen();
 // machine's screen has not changed.
 void InvalidateVideo();
 
-// The VGA cursor blinks: 16 frames on, 16 off.
-constexpr uint64_t kCursorBlinkFrames = 16;
-inline bool CursorPhaseOn(uint64_t frame) { return (frame / kCursorBlinkFrames) % 2 == 0; }
-
 // Whether the screen at `frame` differs from what the window shows.
 bool VideoChanged(const pc::Screen& screen, uint64_t frame);
 // Shows the screen as it is at `frame` when it changed (always with `force`);
