@@ -1,0 +1,592 @@
+// The page around the magazine, appended to emscripten's loader: it loads the
+// WebAssembly module, shows its start screen, starts a run on the reader's
+// first key or tap (which also lets the browser start sound), and gives each
+// run what the web front-end asks of `Module.page` (src/frontends/web/page.cpp):
+// a clock that stops while the tab is hidden, a sleep that any event ends, the
+// canvas, the audio worklet and the end of the run. It keeps the state a test
+// or a benchmark reads in `window.glimmervoxhaven`.
+(function () {
+  'use strict';
+  const kChipRate = 49716;  // the FM chip's samples a second
+  const kLongPressMs = 600;
+  const kTraceLines = 20000;
+
+  const status = {
+    state: 'loading',  // loading, start, running, ended, failed
+    message: '',
+    notice: '',
+    exitStatus: null,
+    runs: 0,
+    hidden: 0,  // times the tab was hidden during a run
+    times: { startScreen: null, started: null, firstFrame: null },
+    frames: 0,
+    audio: { state: 'off', sampleRate: 0, played: 0, peak: 0, late: 0, reports: 0, muted: false },
+    trace: [],
+  };
+  window.glimmervoxhaven = status;
+
+  const params = new URLSearchParams(location.search);
+  const $ = (id) => document.getElementById(id);
+  const stage = $('stage');
+  const canvas = $('screen');
+  const messageBox = $('message');
+  const noticeBox = $('notice');
+  const muteButton = $('mute');
+  const fullscreenButton = $('fullscreen');
+  const againButton = $('again');
+  const keyButtons = document.querySelectorAll('#keys button');
+
+  function fail(text) {
+    status.state = 'failed';
+    status.message = text;
+    messageBox.textContent = text;
+    messageBox.hidden = false;
+  }
+
+  function notice(text) {
+    status.notice = text;
+    noticeBox.textContent = text;
+    noticeBox.hidden = text === '';
+  }
+
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    fail('This browser cannot run WebAssembly, which the magazine is made of. ' +
+         'A current Firefox, Chrome, Edge or Safari can.');
+    return;
+  }
+
+  // --- The run: one instance of the module, its clock and its sleep ------------
+  let run = null;
+
+  function newRun(startNow) {
+    const r = {
+      module: null,
+      origin: performance.now(),
+      paused: 0,
+      hiddenAt: document.hidden ? performance.now() : null,
+      begun: startNow,
+      resume: null,
+      timer: 0,
+    };
+    r.page = {
+      tracing: params.has('trace'),
+      nowMs: () => (r.hiddenAt !== null ? r.hiddenAt : performance.now()) - r.origin - r.paused,
+      sleep: (ms, wakeUp) => {
+        r.resume = wakeUp;
+        r.timer = setTimeout(wake, ms);
+      },
+      started: () => r.begun,
+      canvasWidth: () => canvas.width,
+      canvasHeight: () => canvas.height,
+      blit: (buffer, pointer, width, height, x, y, w, h) => video.blit(buffer, pointer, width, height, x, y, w, h),
+      displayIntervalUs: () => video.intervalUs,
+      audioFrame: () => audio.frame(),
+      pushAudio: (samples, frames, start) => audio.push(samples, frames, start),
+      muted: () => audio.muted,
+      trace: (us, event) => {
+        if (status.trace.length >= kTraceLines) status.trace.splice(0, kTraceLines / 10);
+        status.trace.push(Math.round(us) + ' ' + event);
+      },
+      exited: (code) => ended(code),
+    };
+    return r;
+  }
+
+  // Ends the run's sleep now (an event came), or when the tab shows again.
+  function wake() {
+    const r = run;
+    if (r === null || r.resume === null || r.hiddenAt !== null) return;
+    clearTimeout(r.timer);
+    const resume = r.resume;
+    r.resume = null;
+    try {
+      resume();
+    } catch (e) {
+      // The magazine's own end unwinds through here; anything else is a fault.
+      if (!(e && e.name === 'ExitStatus')) fail('The magazine stopped: ' + e);
+    }
+  }
+
+  // The compiled module, fetched once; every run instantiates it afresh.
+  let compiled = null;
+  function compiledModule() {
+    if (compiled === null) {
+      const url = 'glimmervoxhaven.wasm';
+      compiled = fetch(url).then((response) => {
+        if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
+        // A host that serves .wasm under another type gets the slower way.
+        const slow = () => response.clone().arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+        if (typeof WebAssembly.compileStreaming !== 'function') return slow();
+        return WebAssembly.compileStreaming(response.clone()).catch(slow);
+      });
+    }
+    return compiled;
+  }
+
+  function launch(startNow) {
+    const r = newRun(startNow);
+    run = r;
+    status.runs += 1;
+    status.exitStatus = null;
+    status.state = startNow ? 'running' : 'loading';
+    const module = {
+      arguments: startNow ? ['--now'] : [],
+      page: r.page,
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+      onAbort: (what) => fail('The magazine stopped: ' + what),
+      instantiateWasm: (imports, done) => {
+        compiledModule()
+          .then((compiledWasm) => WebAssembly.instantiate(compiledWasm, imports)
+            .then((instance) => done(instance, compiledWasm)))
+          .catch((e) => fail('The magazine could not be loaded (' + e.message + '). Try reloading the page.'));
+        return {};
+      },
+    };
+    r.module = module;
+    createMagazine(module).then(() => {
+      if (run === r && status.state === 'loading') {
+        status.state = 'start';
+        status.times.startScreen = performance.now();
+      }
+    }, (e) => fail('The magazine could not be started (' + e + ').'));
+  }
+
+  // The reader's first key or tap: the run begins, and so may the sound.
+  function begin() {
+    if (run === null || status.state !== 'start') return;
+    audio.start();
+    run.origin = performance.now();
+    run.paused = 0;
+    run.begun = true;
+    status.state = 'running';
+    status.times.started = performance.now();
+    canvas.focus({ preventScroll: true });
+    wake();
+  }
+
+  function ended(code) {
+    status.state = 'ended';
+    status.exitStatus = code;
+    audio.idle();
+    againButton.hidden = false;
+    againButton.focus({ preventScroll: true });
+  }
+
+  function readAgain() {
+    againButton.hidden = true;
+    audio.start();
+    canvas.focus({ preventScroll: true });
+    launch(true);
+  }
+
+  // --- The canvas ---------------------------------------------------------------
+  const drawing = canvas.getContext('2d', { alpha: false });
+  const video = {
+    image: null,
+    pointer: 0,
+    rects: [],
+    requested: false,
+    intervalUs: 0,
+    lastDraw: 0,
+    deltas: [],
+
+    // The run hands over its canvas buffer and a changed rectangle; it is drawn
+    // at the next animation frame, with whatever else changed by then.
+    blit(buffer, pointer, width, height, x, y, w, h) {
+      const image = this.image;
+      if (image === null || image.data.buffer !== buffer || this.pointer !== pointer ||
+          image.width !== width || image.height !== height) {
+        this.image = new ImageData(new Uint8ClampedArray(buffer, pointer, width * height * 4), width, height);
+        this.pointer = pointer;
+      }
+      if (this.rects.length >= 256) this.rects = [[0, 0, width, height]];
+      this.rects.push([x, y, w, h]);
+      if (!this.requested) {
+        this.requested = true;
+        requestAnimationFrame((t) => this.draw(t));
+      }
+    },
+
+    draw(time) {
+      this.requested = false;
+      const image = this.image;
+      const rects = this.rects;
+      this.rects = [];
+      if (image === null || image.width !== canvas.width || image.height !== canvas.height) return;
+      for (const [x, y, w, h] of rects) drawing.putImageData(image, 0, 0, x, y, w, h);
+      status.frames += 1;
+      if (status.state === 'running' && status.times.firstFrame === null) status.times.firstFrame = performance.now();
+      this.measure(time);
+    },
+
+    // The display's frame time, from animation frames that follow each other.
+    measure(time) {
+      const delta = time - this.lastDraw;
+      this.lastDraw = time;
+      if (delta <= 0 || delta > 50) return;
+      this.deltas.push(delta);
+      if (this.deltas.length > 15) this.deltas.shift();
+      const sorted = this.deltas.slice().sort((a, b) => a - b);
+      this.intervalUs = Math.round(sorted[sorted.length >> 1] * 1000);
+    },
+  };
+
+  // The canvas is the largest 4:3 box the stage holds, in device pixels.
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.floor(stage.clientWidth * ratio);
+    const height = Math.floor(stage.clientHeight * ratio);
+    let w = width;
+    let h = height;
+    if (width * 3 > height * 4) w = Math.floor(height * 4 / 3); else h = Math.floor(width * 3 / 4);
+    w = Math.max(w, 4);
+    h = Math.max(h, 3);
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;  // clears it: the run draws it all again
+      canvas.height = h;
+    }
+    canvas.style.width = w / ratio + 'px';
+    canvas.style.height = h / ratio + 'px';
+    wake();
+  }
+
+  // --- Sound ----------------------------------------------------------------------
+  // The audio worklet's code, sent to the audio thread as a module of its own.
+  function workletMain() {
+    class FmOutput extends AudioWorkletProcessor {
+      constructor(options) {
+        super();
+        this.step = options.processorOptions.chipRate / sampleRate;  // chip frames a device frame
+        this.chunks = [];
+        this.played = 0;
+        this.peak = 0;
+        this.late = 0;  // frames that came after their time
+        this.sinceReport = 0;
+        this.port.onmessage = (e) => {
+          if (e.data.flush) this.chunks.length = 0; else this.chunks.push(e.data);
+        };
+      }
+
+      process(inputs, outputs) {
+        const left = outputs[0][0];
+        const right = outputs[0].length > 1 ? outputs[0][1] : null;
+        const n = left.length;
+        let chunk = this.chunks.length > 0 ? this.chunks[0] : null;
+        let peak = this.peak;
+        for (let i = 0; i < n; i++) {
+          const at = (currentFrame + i) * this.step;
+          while (chunk !== null && at >= chunk.start + chunk.frames) {
+            this.chunks.shift();
+            chunk = this.chunks.length > 0 ? this.chunks[0] : null;
+          }
+          let l = 0;
+          let r = 0;
+          if (chunk !== null && at >= chunk.start) {
+            if (!chunk.begun) {
+              chunk.begun = true;
+              this.late += Math.floor(at - chunk.start);
+            }
+            const k = Math.floor(at - chunk.start) * 2;
+            l = chunk.samples[k] / 32768;
+            r = chunk.samples[k + 1] / 32768;
+          }
+          left[i] = l;
+          if (right !== null) right[i] = r;
+          peak = Math.max(peak, Math.abs(l), Math.abs(r));
+        }
+        this.peak = peak;
+        this.played += n;
+        this.sinceReport += n;
+        if (this.sinceReport >= sampleRate / 4) {
+          this.port.postMessage({ played: this.played, peak: this.peak, late: this.late });
+          this.peak = 0;
+          this.sinceReport = 0;
+        }
+        return true;
+      }
+    }
+    registerProcessor('glimmervoxhaven-fm', FmOutput);
+  }
+
+  const audio = {
+    context: null,
+    node: null,
+    muted: false,
+
+    // In the reader's gesture: the context is made (or woken) there.
+    start() {
+      if (this.context !== null) {
+        this.context.resume();
+        return;
+      }
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return this.none('this browser offers no Web Audio');
+      try {
+        this.context = new Context({ sampleRate: kChipRate, latencyHint: 'interactive' });
+      } catch (e) {
+        try {
+          this.context = new Context({ latencyHint: 'interactive' });  // the worklet resamples
+        } catch (e2) {
+          return this.none('no audio device could be opened');
+        }
+      }
+      const context = this.context;
+      if (!context.audioWorklet || typeof AudioWorkletNode !== 'function') {
+        context.close();
+        this.context = null;
+        return this.none(window.isSecureContext ? 'this browser has no audio worklets'
+                                                : 'a page served over plain http gets no audio worklet');
+      }
+      context.resume();
+      const code = new Blob(['(' + workletMain.toString() + ')();'], { type: 'text/javascript' });
+      const url = URL.createObjectURL(code);
+      context.audioWorklet.addModule(url).then(() => {
+        URL.revokeObjectURL(url);
+        this.node = new AudioWorkletNode(context, 'glimmervoxhaven-fm', {
+          numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
+          processorOptions: { chipRate: kChipRate },
+        });
+        this.node.port.onmessage = (e) => this.report(e.data);
+        this.node.connect(context.destination);
+        status.audio.state = 'running';
+        status.audio.sampleRate = context.sampleRate;
+        wake();
+      }).catch((e) => this.none('its audio worklet did not start (' + e.message + ')'));
+    },
+
+    none(why) {
+      status.audio.state = 'none';
+      this.context = null;
+      this.node = null;
+      notice('No sound: ' + why + '. The magazine runs silent.');
+      muteButton.disabled = true;
+    },
+
+    // The chip frame the device plays now; -1 when it plays nothing.
+    frame() {
+      if (this.node === null || this.context.state !== 'running') return -1;
+      return Math.floor(this.context.currentTime * kChipRate);
+    },
+
+    push(samples, frames, start) {
+      if (this.node === null) return;
+      const copy = samples.slice();
+      this.node.port.postMessage({ start, frames, samples: copy }, [copy.buffer]);
+    },
+
+    report(data) {
+      const a = status.audio;
+      a.played = data.played;
+      a.late = data.late;
+      a.peak = Math.max(a.peak, data.peak);
+      a.lastPeak = data.peak;
+      a.reports += 1;
+    },
+
+    setMuted(muted) {
+      this.muted = muted;
+      status.audio.muted = muted;
+      if (this.node !== null && muted) this.node.port.postMessage({ flush: true });
+      muteButton.textContent = muted ? 'Sound: off' : 'Sound: on';
+      muteButton.setAttribute('aria-pressed', muted ? 'true' : 'false');
+      wake();
+    },
+
+    // The tab is hidden, or no run plays: the device rests and its clock stops.
+    idle() {
+      if (this.node !== null) this.node.port.postMessage({ flush: true });
+      if (this.context !== null) this.context.suspend();
+    },
+    wakeUp() {
+      if (this.context !== null && status.state === 'running') this.context.resume();
+    },
+  };
+
+  // --- Keys -------------------------------------------------------------------------
+  function modifiersOf(e) {
+    const state = (name) => typeof e.getModifierState === 'function' && e.getModifierState(name);
+    return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0) |
+           (state('AltGraph') ? 16 : 0) | (state('NumLock') ? 32 : 0) | (e.repeat ? 64 : 0);
+  }
+
+  // The character KeyboardEvent.key names, when it names one ("é", not "Enter").
+  function textOf(e) {
+    const key = e.key;
+    if (typeof key !== 'string' || key.length === 0) return 0;
+    const c = key.codePointAt(0);
+    return key.length === (c > 0xFFFF ? 2 : 1) ? c : 0;
+  }
+
+  // Hands KeyboardEvent.code to the run (the only string it takes).
+  function setCode(module, code) {
+    const at = module._gvh_key_code();
+    const text = typeof code === 'string' ? code.slice(0, 31) : '';
+    for (let i = 0; i < text.length; i++) module.HEAPU8[at + i] = text.charCodeAt(i) & 0x7F;
+    module.HEAPU8[at + text.length] = 0;
+  }
+
+  function liveModule() {
+    return run !== null && status.state === 'running' && run.module._gvh_key_down ? run.module : null;
+  }
+
+  // A key of the run's: returns what the run made of it (0: the browser's).
+  function sendKey(down, code, text, modifiers) {
+    const module = liveModule();
+    if (module === null) return 0;
+    setCode(module, code);
+    const result = down ? module._gvh_key_down(text, modifiers) : module._gvh_key_up(modifiers);
+    wake();
+    return result;
+  }
+
+  const kModifierCodes = /^(Shift|Control|Alt|Meta|OS)(Left|Right)$|^(AltGraph|CapsLock|NumLock)$/;
+
+  function onKey(e) {
+    if (e.isComposing || e.keyCode === 229) return;  // an input method is composing
+    const down = e.type === 'keydown';
+    if (status.state === 'start') {
+      // Any key but a modifier or a browser shortcut starts the run; it is not the magazine's.
+      if (down && !kModifierCodes.test(e.code) && !e.ctrlKey && !e.metaKey && !e.altKey &&
+          e.code !== 'Tab' && !/^F(5|6|12)$/.test(e.code)) {
+        e.preventDefault();
+        begin();
+      }
+      return;
+    }
+    // Enter and Space on a focused control of the page are the control's.
+    if (document.activeElement && document.activeElement.tagName === 'BUTTON' &&
+        (e.key === 'Enter' || e.key === ' ')) {
+      return;
+    }
+    if (!down) audio.wakeUp();
+    const result = sendKey(down, e.code, down ? textOf(e) : 0, modifiersOf(e));
+    if (result === 0) return;
+    e.preventDefault();
+    if (result & 2) toggleFullscreen();
+  }
+
+  function keysLost() {
+    const module = liveModule();
+    if (module !== null) module._gvh_keys_lost();
+  }
+
+  // --- Touch: the key bar, swipes, a long press -------------------------------------
+  function pressKey(code) {
+    sendKey(true, code, 0, 0);
+    sendKey(false, code, 0, 0);
+  }
+
+  for (const button of keyButtons) {
+    const code = button.dataset.code;
+    let held = false;
+    const release = () => {
+      if (held) sendKey(false, code, 0, 0);
+      held = false;
+    };
+    button.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      if (status.state === 'start') return begin();
+      audio.wakeUp();
+      held = true;
+      button.setPointerCapture(e.pointerId);
+      sendKey(true, code, 0, 0);
+    });
+    button.addEventListener('pointerup', release);
+    button.addEventListener('pointercancel', release);
+    button.addEventListener('lostpointercapture', release);
+    // A click without a pointer press (a screen reader's) is a press and release.
+    button.addEventListener('click', (e) => {
+      if (e.detail === 0 && !held) pressKey(code);
+    });
+  }
+
+  let touch = null;
+  stage.addEventListener('pointerdown', (e) => {
+    if (e.pointerType === 'mouse' || status.state !== 'running') return;
+    audio.wakeUp();
+    const step = Math.max(24, canvas.clientHeight / 20);  // a swipe gives a key every `step` pixels
+    touch = { id: e.pointerId, x: e.clientX, y: e.clientY, stepY: e.clientY, step, timer: 0 };
+    touch.timer = setTimeout(() => {
+      // A long press types character 255 (the hidden article's key).
+      const module = liveModule();
+      if (touch === null || module === null) return;
+      touch.timer = 0;
+      module._gvh_type_character(255);
+      if (navigator.vibrate) navigator.vibrate(30);
+      wake();
+    }, kLongPressMs);
+    stage.setPointerCapture(e.pointerId);
+  });
+  stage.addEventListener('pointermove', (e) => {
+    if (touch === null || e.pointerId !== touch.id) return;
+    if (Math.abs(e.clientX - touch.x) > 10 || Math.abs(e.clientY - touch.y) > 10) clearTimeout(touch.timer);
+    while (Math.abs(e.clientY - touch.stepY) >= touch.step) {
+      const up = e.clientY < touch.stepY;
+      pressKey(up ? 'ArrowUp' : 'ArrowDown');
+      touch.stepY += up ? -touch.step : touch.step;
+    }
+  });
+  const touchEnds = (e) => {
+    if (touch === null || e.pointerId !== touch.id) return;
+    clearTimeout(touch.timer);
+    touch = null;
+  };
+  stage.addEventListener('pointerup', touchEnds);
+  stage.addEventListener('pointercancel', touchEnds);
+  stage.addEventListener('click', () => begin());
+  stage.addEventListener('contextmenu', (e) => e.preventDefault());  // a long press is ours
+
+  // --- Full screen, mute, read again ----------------------------------------------
+  const root = document.documentElement;
+  const requestFullscreen = root.requestFullscreen || root.webkitRequestFullscreen;
+  function toggleFullscreen() {
+    const full = document.fullscreenElement || document.webkitFullscreenElement;
+    if (full) {
+      (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+    } else if (requestFullscreen) {
+      const request = requestFullscreen.call(root);
+      if (request && request.catch) request.catch(() => {});
+    }
+  }
+  if (!requestFullscreen) fullscreenButton.hidden = true;
+  fullscreenButton.addEventListener('click', () => {
+    toggleFullscreen();
+    canvas.focus({ preventScroll: true });
+  });
+  muteButton.addEventListener('click', () => {
+    audio.setMuted(!audio.muted);
+    canvas.focus({ preventScroll: true });
+  });
+  againButton.addEventListener('click', readAgain);
+
+  // --- The page's life ----------------------------------------------------------------
+  // A hidden tab stops the run where it is, its clock and its sound with it.
+  document.addEventListener('visibilitychange', () => {
+    const r = run;
+    if (document.hidden) {
+      if (r !== null && r.hiddenAt === null) r.hiddenAt = performance.now();
+      if (status.state === 'running') status.hidden += 1;
+      keysLost();
+      audio.idle();
+    } else {
+      if (r !== null && r.hiddenAt !== null) {
+        r.paused += performance.now() - r.hiddenAt;
+        r.hiddenAt = null;
+      }
+      audio.wakeUp();
+      wake();
+    }
+  });
+  window.addEventListener('blur', keysLost);
+  window.addEventListener('keydown', onKey);
+  window.addEventListener('keyup', onKey);
+  window.addEventListener('resize', layout);
+  if (typeof ResizeObserver === 'function') new ResizeObserver(layout).observe(stage);
+
+  if (matchMedia('(pointer: coarse)').matches || params.has('keys')) document.body.classList.add('touch');
+  audio.setMuted(params.has('mute'));
+  layout();
+  compiledModule();
+  launch(false);
+})();
