@@ -20,10 +20,12 @@
     hidden: 0,  // times the tab was hidden during a run
     times: { startScreen: null, started: null, firstFrame: null },
     frames: 0,
-    audio: { state: 'off', sampleRate: 0, played: 0, peak: 0, late: 0, reports: 0, muted: false },
+    audio: { state: 'off', sampleRate: 0, played: 0, peak: 0, recentPeak: 0, late: 0, reports: 0, muted: false },
     trace: [],
   };
   window.glimmervoxhaven = status;
+  // The current run's clock, in milliseconds.
+  status.runMs = () => (run !== null ? run.page.nowMs() : 0);
 
   const params = new URLSearchParams(location.search);
   const $ = (id) => document.getElementById(id);
@@ -313,6 +315,7 @@
     context: null,
     node: null,
     muted: false,
+    peaks: [],
 
     // In the reader's gesture: the context is made (or woken) there.
     start() {
@@ -380,7 +383,9 @@
       a.played = data.played;
       a.late = data.late;
       a.peak = Math.max(a.peak, data.peak);
-      a.lastPeak = data.peak;
+      this.peaks.push(data.peak);
+      if (this.peaks.length > 8) this.peaks.shift();
+      a.recentPeak = Math.max(...this.peaks);  // over the last two seconds
       a.reports += 1;
     },
 
