@@ -134,13 +134,12 @@ function cellsOfPng(file) {
   return cells;
 }
 
-// The same of what the canvas shows (one pixel in from each cell's edges, where
+// The same of what the canvas holds (one pixel in from each cell's edges, where
 // the scaler blends neighbours), and where the canvas sits on the page.
 function cellsOfCanvas(page) {
-  return page.evaluate((columns, rows) => {
+  return page.evaluate(async (columns, rows) => {
     const canvas = document.getElementById('screen');
-    const { width, height } = canvas;
-    const data = canvas.getContext('2d').getImageData(0, 0, width, height).data;
+    const { width, height, data } = await window.glimmervoxhaven.readScreen();
     const cells = [];
     for (let row = 0; row < rows; row++) {
       for (let column = 0; column < columns; column++) {

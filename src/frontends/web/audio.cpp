@@ -10,9 +10,16 @@
 
 namespace {
 
-// How far rendering runs ahead of the device: two ticks (110 ms), so that a
-// sleep between two ticks never leaves the worklet without samples.
-constexpr int64_t kLeadFrames = 5462;
+// How far rendering runs ahead of the device (150 ms), and how little may be
+// left before the host must wake to render more (60 ms): the wake-ups that the
+// runners' ticks bring anyway mostly keep it topped up. The samples and the
+// ticks stay exact whatever the wake-up's moment: a tick runs when the
+// rendering reaches its frame.
+constexpr int64_t kLeadFrames = 7457;
+constexpr int64_t kLowFrames = 2983;
+// The device's clock moves in steps of its buffer: a wake-up sooner than this
+// after the last look may find it where it was.
+constexpr uint64_t kShortestAudioWaitUs = 5000;
 // Audio that stops this long while the page runs (a context the browser holds)
 // hands the ticks back to the clock.
 constexpr uint64_t kStallUs = 500000;
@@ -29,11 +36,19 @@ struct {
   uint64_t stalled_since_us = 0;
   uint64_t ticks_run = 0;
   std::vector<int16_t> samples;
+  std::vector<float> left, right;
 } state = {};
 
 void Tick() {
   ++state.ticks_run;
   pc::RunTimerTick();
+}
+
+// Audio that stopped unasked (a context the browser holds): after kStallUs
+// the clock takes the ticks back.
+bool Stalled(uint64_t now_us) {
+  if (state.stalled_since_us == 0) state.stalled_since_us = std::max<uint64_t>(now_us, 1);
+  return now_us - state.stalled_since_us >= kStallUs;
 }
 
 void RunClock(uint64_t now_us) {
@@ -50,41 +65,43 @@ void RenderTo(int64_t target) {
     state.rendered = target - most;
     while (static_cast<int64_t>(TickFrame(state.audio_ticks + 1)) <= state.rendered) ++state.audio_ticks;
   }
-  const bool mute = page::Muted();
   const int64_t start = state.base_frame + state.rendered;
-  state.samples.clear();
+  state.samples.resize(static_cast<size_t>(2 * (target - state.rendered)));
+  int16_t* out = state.samples.data();
   while (state.rendered < target) {
     const auto next_tick = static_cast<int64_t>(TickFrame(state.audio_ticks + 1));
     const int64_t end = std::min(target, next_tick);
-    if (!mute) {
-      const size_t at = state.samples.size();
-      state.samples.resize(at + static_cast<size_t>(2 * (end - state.rendered)));
-      pc::RenderFm(&state.samples[at], static_cast<int>(end - state.rendered));
-    }
+    pc::RenderFm(out, static_cast<int>(end - state.rendered));
+    out += 2 * (end - state.rendered);
     state.rendered = end;
     if (end == next_tick) {
       ++state.audio_ticks;
       Tick();
     }
   }
-  if (!state.samples.empty()) {
-    page::PushAudio(state.samples.data(), static_cast<int>(state.samples.size() / 2), start);
+  // The worklet plays them as they are: one array a channel, -1 to 1.
+  const size_t frames = state.samples.size() / 2;
+  state.left.resize(frames);
+  state.right.resize(frames);
+  for (size_t i = 0; i < frames; ++i) {
+    state.left[i] = static_cast<float>(state.samples[2 * i]) / 32768.0f;
+    state.right[i] = static_cast<float>(state.samples[2 * i + 1]) / 32768.0f;
   }
+  page::PushAudio(state.left.data(), state.right.data(), static_cast<int>(frames), start);
 }
 
 }  // namespace
 
 void RunAudio(uint64_t now_us) {
-  const int64_t frame = page::AudioFrame();
+  // Muted, the device rests and the clock runs the ticks.
+  const bool muted = page::Muted();
+  const int64_t frame = muted ? -1 : page::AudioFrame();
   if (frame < 0) {
-    if (!state.audio_time) {
-      RunClock(now_us);
-    } else if (state.stalled_since_us == 0) {
-      state.stalled_since_us = std::max<uint64_t>(now_us, 1);
-    } else if (now_us - state.stalled_since_us >= kStallUs) {
+    if (state.audio_time && (muted || Stalled(now_us))) {
       state.audio_time = false;
       state.clock_ticks = pc::TicksSinceStart(now_us);  // level, so that the clock takes over without a burst
     }
+    if (!state.audio_time) RunClock(now_us);
     return;
   }
   state.stalled_since_us = 0;
@@ -102,9 +119,9 @@ void RunAudio(uint64_t now_us) {
 uint64_t NextAudioWakeUs(uint64_t now_us) {
   if (!state.audio_time) return pc::TickTimeUs(state.clock_ticks + 1);
   if (state.stalled_since_us != 0) return now_us + kStallPollUs;
-  const int64_t due = state.base_frame + static_cast<int64_t>(TickFrame(state.audio_ticks + 1)) - kLeadFrames;
-  const int64_t frames = std::max<int64_t>(0, due - state.frame_seen);
-  return now_us + static_cast<uint64_t>(frames) * 1000000 / pc::kFmSampleRate;
+  const int64_t spare = state.base_frame + state.rendered - state.frame_seen - kLowFrames;
+  const uint64_t wait_us = static_cast<uint64_t>(std::max<int64_t>(0, spare)) * 1000000 / pc::kFmSampleRate;
+  return now_us + std::max(wait_us, kShortestAudioWaitUs);
 }
 
 uint64_t AudioTicksRun() { return state.ticks_run; }

@@ -1,9 +1,9 @@
 // The music's timer ticks and the FM chip's samples. While the page's audio
 // worklet plays, the ticks go by audio time: the samples up to a tick are
 // rendered, then the int 1Ch chain runs, a little ahead of what the device
-// plays, and the samples go to the worklet (none while muted; the ticks keep
-// the same time). Without running audio (none to be had, not started yet,
-// held by the browser) the clock runs the ticks, as on a PC without a sound card.
+// plays, and the samples go to the worklet. Without running audio (none to be
+// had, not started yet, held by the browser, or muted: the device then rests)
+// the clock runs the ticks, as on a PC without a sound card.
 #pragma once
 #include <cstdint>
 

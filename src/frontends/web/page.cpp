@@ -10,6 +10,7 @@ EM_JS(void, gvh_sleep, (double ms), {
 });
 EM_JS(int, gvh_started, (), { return Module.page.started() ? 1 : 0; });
 EM_JS(int, gvh_local_seconds, (), {
+  if (Module.page.clockS >= 0) return Module.page.clockS;
   const d = new Date();
   return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds();
 });
@@ -19,10 +20,12 @@ EM_JS(int, gvh_canvas_height, (), { return Module.page.canvasHeight(); });
 EM_JS(void, gvh_blit, (const void* pixels, int width, int height, int x, int y, int w, int h), {
   Module.page.blit(HEAPU8.buffer, pixels, width, height, x, y, w, h);
 });
+EM_JS(void, gvh_frame_done, (), { Module.page.frameDone(); });
 EM_JS(double, gvh_display_interval_us, (), { return Module.page.displayIntervalUs(); });
 EM_JS(double, gvh_audio_frame, (), { return Module.page.audioFrame(); });
-EM_JS(void, gvh_push_audio, (const int16_t* samples, int frames, double start), {
-  Module.page.pushAudio(HEAP16.subarray(samples >> 1, (samples >> 1) + frames * 2), frames, start);
+EM_JS(void, gvh_push_audio, (const float* left, const float* right, int frames, double start), {
+  Module.page.pushAudio(HEAPF32.subarray(left >> 2, (left >> 2) + frames),
+                        HEAPF32.subarray(right >> 2, (right >> 2) + frames), frames, start);
 });
 EM_JS(int, gvh_muted, (), { return Module.page.muted() ? 1 : 0; });
 EM_JS(void, gvh_trace, (double us, const char* event), { Module.page.trace(us, UTF8ToString(event)); });
@@ -45,11 +48,13 @@ void Blit(const uint32_t* pixels, int width, int height, int x, int y, int w, in
   gvh_blit(pixels, width, height, x, y, w, h);
 }
 
+void FrameDone() { gvh_frame_done(); }
+
 uint64_t DisplayIntervalUs() { return static_cast<uint64_t>(gvh_display_interval_us()); }
 
 int64_t AudioFrame() { return static_cast<int64_t>(gvh_audio_frame()); }
-void PushAudio(const int16_t* samples, int frames, int64_t start) {
-  gvh_push_audio(samples, frames, static_cast<double>(start));
+void PushAudio(const float* left, const float* right, int frames, int64_t start) {
+  gvh_push_audio(left, right, frames, static_cast<double>(start));
 }
 bool Muted() { return gvh_muted() != 0; }
 

@@ -20,6 +20,7 @@
     hidden: 0,  // times the tab was hidden during a run
     times: { startScreen: null, started: null, firstFrame: null },
     frames: 0,
+    sleeps: 0,  // the run's turns given to the browser
     audio: { state: 'off', sampleRate: 0, played: 0, peak: 0, recentPeak: 0, late: 0, reports: 0, muted: false },
     trace: [],
   };
@@ -72,18 +73,23 @@
     };
     r.page = {
       tracing: params.has('trace'),
+      // A fixed time of day for the run (seconds since midnight), as the
+      // headless front-end's --clock: the runners then start where they did.
+      clockS: params.has('clock') ? Number(params.get('clock')) : -1,
       nowMs: () => (r.hiddenAt !== null ? r.hiddenAt : performance.now()) - r.origin - r.paused,
       sleep: (ms, wakeUp) => {
+        status.sleeps += 1;
         r.resume = wakeUp;
         r.timer = setTimeout(wake, ms);
       },
       started: () => r.begun,
-      canvasWidth: () => canvas.width,
-      canvasHeight: () => canvas.height,
+      canvasWidth: () => video.width,
+      canvasHeight: () => video.height,
       blit: (buffer, pointer, width, height, x, y, w, h) => video.blit(buffer, pointer, width, height, x, y, w, h),
+      frameDone: () => video.flush(),
       displayIntervalUs: () => video.intervalUs,
       audioFrame: () => audio.frame(),
-      pushAudio: (samples, frames, start) => audio.push(samples, frames, start),
+      pushAudio: (left, right, frames, start) => audio.push(left, right, frames, start),
       muted: () => audio.muted,
       trace: (us, event) => {
         if (status.trace.length >= kTraceLines) status.trace.splice(0, kTraceLines / 10);
@@ -163,6 +169,7 @@
     run.begun = true;
     status.state = 'running';
     status.times.started = performance.now();
+    video.mark();
     canvas.focus({ preventScroll: true });
     wake();
   }
@@ -183,8 +190,75 @@
   }
 
   // --- The canvas ---------------------------------------------------------------
-  const drawing = canvas.getContext('2d', { alpha: false });
+  // The pixels go to a worker that owns the canvas (an OffscreenCanvas) and draws
+  // them at its animation frames: a frame then costs the page's own thread
+  // nothing. Without OffscreenCanvas the page draws them itself.
+  // It tells the page about its frames now and then (not at each: a message
+  // costs as much as a frame), and at once for the first after a mark.
+  function canvasWorkerMain() {
+    let canvas = null;
+    let context = null;
+    let pending = [];
+    let requested = false;
+    let frames = 0;
+    let marked = true;  // the first frame is news
+    let told = 0;
+    let last = 0;
+    const deltas = [];
+    const draw = (time) => {
+      requested = false;
+      for (const r of pending) {
+        if (r.width === canvas.width && r.height === canvas.height) {
+          context.putImageData(new ImageData(r.pixels, r.w, r.h), r.x, r.y);
+        }
+      }
+      pending = [];
+      frames += 1;
+      // The display's frame time, from animation frames that follow each other.
+      if (time - last > 0 && time - last < 50) {
+        deltas.push(time - last);
+        if (deltas.length > 15) deltas.shift();
+      }
+      last = time;
+      if (marked || time - told >= 500) {
+        const sorted = deltas.slice().sort((a, b) => a - b);
+        const interval = sorted.length > 0 ? sorted[sorted.length >> 1] : 0;
+        postMessage({ frames, at: performance.timeOrigin + performance.now(), interval, marked });
+        marked = false;
+        told = time;
+      }
+    };
+    onmessage = (e) => {
+      const m = e.data;
+      if (m.mark) {
+        marked = true;
+      } else if (m.canvas) {
+        canvas = m.canvas;
+        context = canvas.getContext('2d', { alpha: false });
+      } else if (m.size) {
+        canvas.width = m.size[0];  // clears it: the run draws it all again
+        canvas.height = m.size[1];
+        pending = [];
+      } else if (m.rects) {
+        pending.push(...m.rects);
+        if (requested) return;
+        requested = true;
+        if (typeof requestAnimationFrame === 'function') requestAnimationFrame(draw); else setTimeout(() => draw(performance.now()), 0);
+      } else if (m.read) {
+        const image = context.getImageData(0, 0, canvas.width, canvas.height);
+        postMessage({ read: m.read, width: canvas.width, height: canvas.height, data: image.data }, [image.data.buffer]);
+      }
+    };
+  }
+
   const video = {
+    width: 0,
+    height: 0,
+    worker: null,
+    batch: [],
+    reads: new Map(),
+    lastRead: 0,
+    context: null,  // without a worker: the page draws
     image: null,
     pointer: 0,
     rects: [],
@@ -193,9 +267,50 @@
     lastDraw: 0,
     deltas: [],
 
-    // The run hands over its canvas buffer and a changed rectangle; it is drawn
-    // at the next animation frame, with whatever else changed by then.
+    init() {
+      if (typeof canvas.transferControlToOffscreen === 'function' && typeof Worker === 'function' &&
+          !params.has('page-canvas')) {
+        try {
+          const code = new Blob(['(' + canvasWorkerMain.toString() + ')();'], { type: 'text/javascript' });
+          this.worker = new Worker(URL.createObjectURL(code));
+          const offscreen = canvas.transferControlToOffscreen();
+          this.worker.postMessage({ canvas: offscreen }, [offscreen]);
+          this.worker.onmessage = (e) => this.answer(e.data);
+          status.canvas = 'worker';
+          return;
+        } catch (e) {
+          this.worker = null;
+        }
+      }
+      this.context = canvas.getContext('2d', { alpha: false });
+      status.canvas = 'page';
+    },
+
+    resize(width, height) {
+      if (width === this.width && height === this.height) return;
+      this.width = width;
+      this.height = height;
+      if (this.worker !== null) {
+        this.worker.postMessage({ size: [width, height] });
+      } else {
+        canvas.width = width;  // clears it: the run draws it all again
+        canvas.height = height;
+      }
+    },
+
+    // The run's canvas buffer (width x height, R G B A) of which a rectangle
+    // changed; it is drawn at the next animation frame.
     blit(buffer, pointer, width, height, x, y, w, h) {
+      if (this.worker !== null) {
+        const pixels = new Uint8ClampedArray(w * h * 4);
+        const source = new Uint8ClampedArray(buffer, pointer, width * height * 4);
+        for (let row = 0; row < h; row++) {
+          const from = ((y + row) * width + x) * 4;
+          pixels.set(source.subarray(from, from + w * 4), row * w * 4);
+        }
+        this.batch.push({ width, height, x, y, w, h, pixels });
+        return;
+      }
       const image = this.image;
       if (image === null || image.data.buffer !== buffer || this.pointer !== pointer ||
           image.width !== width || image.height !== height) {
@@ -210,20 +325,46 @@
       }
     },
 
+    // A frame's rectangles are all handed over: to the worker in one message.
+    flush() {
+      if (this.worker === null || this.batch.length === 0) return;
+      this.worker.postMessage({ rects: this.batch }, this.batch.map((r) => r.pixels.buffer));
+      this.batch = [];
+    },
+
     draw(time) {
       this.requested = false;
       const image = this.image;
       const rects = this.rects;
       this.rects = [];
       if (image === null || image.width !== canvas.width || image.height !== canvas.height) return;
-      for (const [x, y, w, h] of rects) drawing.putImageData(image, 0, 0, x, y, w, h);
-      status.frames += 1;
-      if (status.state === 'running' && status.times.firstFrame === null) status.times.firstFrame = performance.now();
-      this.measure(time);
+      for (const [x, y, w, h] of rects) this.context.putImageData(image, 0, 0, x, y, w, h);
+      this.drawn(time);
     },
 
-    // The display's frame time, from animation frames that follow each other.
-    measure(time) {
+    // The worker's news of its frames, or a read of the canvas.
+    answer(m) {
+      if (m.frames !== undefined) {
+        status.frames = m.frames;
+        this.intervalUs = Math.round(m.interval * 1000);
+        if (m.marked && status.times.firstFrame === null) {
+          status.times.firstFrame = m.at - performance.timeOrigin;
+        }
+      } else if (m.read) {
+        this.reads.get(m.read)(m);
+        this.reads.delete(m.read);
+      }
+    },
+
+    // The next frame drawn is the run's first.
+    mark() {
+      if (this.worker !== null) this.worker.postMessage({ mark: true });
+    },
+
+    drawn(time) {
+      status.frames += 1;
+      if (status.state === 'running' && status.times.firstFrame === null) status.times.firstFrame = performance.now();
+      // The display's frame time, from animation frames that follow each other.
       const delta = time - this.lastDraw;
       this.lastDraw = time;
       if (delta <= 0 || delta > 50) return;
@@ -232,7 +373,23 @@
       const sorted = this.deltas.slice().sort((a, b) => a - b);
       this.intervalUs = Math.round(sorted[sorted.length >> 1] * 1000);
     },
+
+    // What the canvas holds: { width, height, data (R G B A) }.
+    read() {
+      if (this.worker === null) {
+        const data = this.context.getImageData(0, 0, canvas.width, canvas.height).data;
+        return Promise.resolve({ width: canvas.width, height: canvas.height, data });
+      }
+      return new Promise((resolve) => {
+        this.lastRead += 1;
+        const id = this.lastRead;
+        this.reads.set(id, resolve);
+        this.worker.postMessage({ read: id });
+      });
+    },
   };
+  video.init();
+  status.readScreen = () => video.read();
 
   // The canvas is the largest 4:3 box the stage holds, in device pixels.
   function layout() {
@@ -244,10 +401,7 @@
     if (width * 3 > height * 4) w = Math.floor(height * 4 / 3); else h = Math.floor(width * 3 / 4);
     w = Math.max(w, 4);
     h = Math.max(h, 3);
-    if (canvas.width !== w || canvas.height !== h) {
-      canvas.width = w;  // clears it: the run draws it all again
-      canvas.height = h;
-    }
+    video.resize(w, h);
     canvas.style.width = w / ratio + 'px';
     canvas.style.height = h / ratio + 'px';
     wake();
@@ -255,6 +409,8 @@
 
   // --- Sound ----------------------------------------------------------------------
   // The audio worklet's code, sent to the audio thread as a module of its own.
+  // Chunks of samples come stamped with the chip frame they start at; the
+  // device plays what falls on each of its frames (silence where none does).
   function workletMain() {
     class FmOutput extends AudioWorkletProcessor {
       constructor(options) {
@@ -270,34 +426,48 @@
         };
       }
 
+      // The chunk that holds chip frame `at` or the next one after it.
+      chunkAt(at) {
+        while (this.chunks.length > 0 && at >= this.chunks[0].start + this.chunks[0].frames) this.chunks.shift();
+        return this.chunks.length > 0 ? this.chunks[0] : null;
+      }
+
       process(inputs, outputs) {
         const left = outputs[0][0];
-        const right = outputs[0].length > 1 ? outputs[0][1] : null;
+        const right = outputs[0].length > 1 ? outputs[0][1] : left;
         const n = left.length;
-        let chunk = this.chunks.length > 0 ? this.chunks[0] : null;
-        let peak = this.peak;
-        for (let i = 0; i < n; i++) {
-          const at = (currentFrame + i) * this.step;
-          while (chunk !== null && at >= chunk.start + chunk.frames) {
-            this.chunks.shift();
-            chunk = this.chunks.length > 0 ? this.chunks[0] : null;
-          }
-          let l = 0;
-          let r = 0;
-          if (chunk !== null && at >= chunk.start) {
+        if (this.step === 1) {
+          // The device runs at the chip's rate: runs of samples are copied.
+          let i = 0;
+          while (i < n) {
+            const at = currentFrame + i;
+            const chunk = this.chunkAt(at);
+            if (chunk === null) break;
+            if (at < chunk.start) {
+              i += Math.min(n - i, chunk.start - at);
+              continue;
+            }
+            const k = at - chunk.start;
             if (!chunk.begun) {
               chunk.begun = true;
-              this.late += Math.floor(at - chunk.start);
+              this.late += k;
             }
-            const k = Math.floor(at - chunk.start) * 2;
-            l = chunk.samples[k] / 32768;
-            r = chunk.samples[k + 1] / 32768;
+            const m = Math.min(n - i, chunk.frames - k);
+            left.set(chunk.left.subarray(k, k + m), i);
+            if (right !== left) right.set(chunk.right.subarray(k, k + m), i);
+            i += m;
           }
-          left[i] = l;
-          if (right !== null) right[i] = r;
-          peak = Math.max(peak, Math.abs(l), Math.abs(r));
+        } else {
+          for (let i = 0; i < n; i++) {
+            const at = (currentFrame + i) * this.step;
+            const chunk = this.chunkAt(at);
+            if (chunk === null || at < chunk.start) continue;
+            const k = Math.floor(at - chunk.start);
+            left[i] = chunk.left[k];
+            if (right !== left) right[i] = chunk.right[k];
+          }
         }
-        this.peak = peak;
+        for (let i = 0; i < n; i += 8) this.peak = Math.max(this.peak, Math.abs(left[i]), Math.abs(right[i]));
         this.played += n;
         this.sinceReport += n;
         if (this.sinceReport >= sampleRate / 4) {
@@ -320,16 +490,16 @@
     // In the reader's gesture: the context is made (or woken) there.
     start() {
       if (this.context !== null) {
-        this.context.resume();
+        if (!this.muted) this.context.resume();
         return;
       }
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return this.none('this browser offers no Web Audio');
       try {
-        this.context = new Context({ sampleRate: kChipRate, latencyHint: 'interactive' });
+        this.context = new Context({ sampleRate: kChipRate, latencyHint: 'playback' });
       } catch (e) {
         try {
-          this.context = new Context({ latencyHint: 'interactive' });  // the worklet resamples
+          this.context = new Context({ latencyHint: 'playback' });  // the worklet resamples
         } catch (e2) {
           return this.none('no audio device could be opened');
         }
@@ -341,7 +511,7 @@
         return this.none(window.isSecureContext ? 'this browser has no audio worklets'
                                                 : 'a page served over plain http gets no audio worklet');
       }
-      context.resume();
+      if (this.muted) context.suspend(); else context.resume();
       const code = new Blob(['(' + workletMain.toString() + ')();'], { type: 'text/javascript' });
       const url = URL.createObjectURL(code);
       context.audioWorklet.addModule(url).then(() => {
@@ -368,14 +538,14 @@
 
     // The chip frame the device plays now; -1 when it plays nothing.
     frame() {
-      if (this.node === null || this.context.state !== 'running') return -1;
+      if (this.node === null || this.muted || this.context.state !== 'running') return -1;
       return Math.floor(this.context.currentTime * kChipRate);
     },
 
-    push(samples, frames, start) {
+    push(left, right, frames, start) {
       if (this.node === null) return;
-      const copy = samples.slice();
-      this.node.port.postMessage({ start, frames, samples: copy }, [copy.buffer]);
+      const chunk = { start, frames, left: left.slice(), right: right.slice() };
+      this.node.port.postMessage(chunk, [chunk.left.buffer, chunk.right.buffer]);
     },
 
     report(data) {
@@ -389,10 +559,11 @@
       a.reports += 1;
     },
 
+    // Muted, the device rests (the run's clock then runs the music's ticks).
     setMuted(muted) {
       this.muted = muted;
       status.audio.muted = muted;
-      if (this.node !== null && muted) this.node.port.postMessage({ flush: true });
+      if (muted) this.idle(); else this.wakeUp();
       muteButton.textContent = muted ? 'Sound: off' : 'Sound: on';
       muteButton.setAttribute('aria-pressed', muted ? 'true' : 'false');
       wake();
@@ -404,7 +575,9 @@
       if (this.context !== null) this.context.suspend();
     },
     wakeUp() {
-      if (this.context !== null && status.state === 'running') this.context.resume();
+      if (this.context !== null && status.state === 'running' && !this.muted && !document.hidden) {
+        this.context.resume();
+      }
     },
   };
 

@@ -32,8 +32,9 @@ void ToCanvasOrder(const Rect& r) {
 void Draw(const Rect& r) {
   Scale(state.map, state.picture.pixels.data(), state.pixels.data(), state.width, r);
   ToCanvasOrder(r);
-  page::Blit(state.pixels.data(), state.width, state.height, r.x, r.y, r.w, r.h);
 }
+
+void Send(const Rect& r) { page::Blit(state.pixels.data(), state.width, state.height, r.x, r.y, r.w, r.h); }
 
 bool Resized(int& width, int& height) {
   page::CanvasSize(width, height);
@@ -61,14 +62,17 @@ bool PresentVideo(const pc::Screen& screen, uint64_t frame, bool force) {
     state.pixels.assign(static_cast<size_t>(width * height), kOpaqueBlack);
     state.map = MakeScaleMap(state.picture.width, state.picture.height, width, height);
     // The bars around the 4:3 box (a pixel or two where the page's box rounds) stay black.
-    page::Blit(state.pixels.data(), width, height, 0, 0, width, height);
     Draw(state.map.box);
-    return true;
+    Send(Rect{0, 0, width, height});
+  } else {
+    for (const Rect& r : dirty) {
+      const Rect out = OutputRect(state.map, r);
+      if (out.w <= 0 || out.h <= 0) continue;
+      Draw(out);
+      Send(out);
+    }
   }
-  for (const Rect& r : dirty) {
-    const Rect out = OutputRect(state.map, r);
-    if (out.w > 0 && out.h > 0) Draw(out);
-  }
+  page::FrameDone();
   return true;
 }
 
