@@ -139,6 +139,21 @@ async function desktop(browser, url) {
         s.audio.played > played + 40000 && s.audio.recentPeak > 0.01 && s.audio.sampleRate > 0,
         JSON.stringify(s.audio));
 
+  // The mute control: the sound stops and the device rests; pressed again, the music plays on.
+  await page.click('#mute');
+  await b.sleep(600);
+  const muted = (await b.state(page)).audio;
+  await b.sleep(1000);
+  s = await b.state(page);
+  check('muted: silence, the device at rest', s.audio.muted && s.audio.played === muted.played &&
+        s.audio.recentPeak === 0, JSON.stringify(s.audio));
+  await page.click('#mute');
+  await b.waitFor(page, 'the music after unmuting', (before) => {
+    const a = window.glimmervoxhaven.audio;
+    return !a.muted && a.played > before + 20000 && a.recentPeak > 0.01;
+  }, muted.played, 10);
+  check('unmuted: the music plays on', true);
+
   await key(page, 'Enter');
   await expectScreen(page, 'main', 'first');
   await key(page, 'Enter');
@@ -198,6 +213,11 @@ async function desktop(browser, url) {
   await key(page, 'F11');
   await b.waitFor(page, 'the end of full screen', () => document.fullscreenElement === null);
   check('F11 is not a key of the PC\'s', !(await b.state(page)).trace.some((l) => / key 0 133$/.test(l)));
+  await page.click('#fullscreen');
+  await b.waitFor(page, 'full screen from its control', () => document.fullscreenElement !== null);
+  await page.click('#fullscreen');
+  await b.waitFor(page, 'the end of full screen from its control', () => document.fullscreenElement === null);
+  await expectScreen(page, 'main');
 
   // A hidden tab stops the run and its sound where they are.
   const before = await page.evaluate(() => ({ clock: window.glimmervoxhaven.runMs(),

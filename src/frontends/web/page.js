@@ -207,9 +207,16 @@
     const deltas = [];
     const draw = (time) => {
       requested = false;
-      for (const r of pending) {
-        if (r.width === canvas.width && r.height === canvas.height) {
-          context.putImageData(new ImageData(r.pixels, r.w, r.h), r.x, r.y);
+      for (const packed of pending) {
+        const numbers = new Int32Array(packed, 0, 3);
+        if (numbers[0] !== canvas.width || numbers[1] !== canvas.height) continue;  // made before a resize
+        const count = numbers[2];
+        const rects = new Int32Array(packed, 12, 4 * count);
+        let at = 12 + 16 * count;
+        for (let i = 0; i < count; i++) {
+          const [x, y, w, h] = rects.subarray(4 * i, 4 * i + 4);
+          context.putImageData(new ImageData(new Uint8ClampedArray(packed, at, w * h * 4), w, h), x, y);
+          at += w * h * 4;
         }
       }
       pending = [];
@@ -230,7 +237,12 @@
     };
     onmessage = (e) => {
       const m = e.data;
-      if (m.mark) {
+      if (m instanceof ArrayBuffer) {
+        pending.push(m);
+        if (requested) return;
+        requested = true;
+        if (typeof requestAnimationFrame === 'function') requestAnimationFrame(draw); else setTimeout(() => draw(performance.now()), 0);
+      } else if (m.mark) {
         marked = true;
       } else if (m.canvas) {
         canvas = m.canvas;
@@ -239,11 +251,6 @@
         canvas.width = m.size[0];  // clears it: the run draws it all again
         canvas.height = m.size[1];
         pending = [];
-      } else if (m.rects) {
-        pending.push(...m.rects);
-        if (requested) return;
-        requested = true;
-        if (typeof requestAnimationFrame === 'function') requestAnimationFrame(draw); else setTimeout(() => draw(performance.now()), 0);
       } else if (m.read) {
         const image = context.getImageData(0, 0, canvas.width, canvas.height);
         postMessage({ read: m.read, width: canvas.width, height: canvas.height, data: image.data }, [image.data.buffer]);
@@ -302,13 +309,8 @@
     // changed; it is drawn at the next animation frame.
     blit(buffer, pointer, width, height, x, y, w, h) {
       if (this.worker !== null) {
-        const pixels = new Uint8ClampedArray(w * h * 4);
-        const source = new Uint8ClampedArray(buffer, pointer, width * height * 4);
-        for (let row = 0; row < h; row++) {
-          const from = ((y + row) * width + x) * 4;
-          pixels.set(source.subarray(from, from + w * 4), row * w * 4);
-        }
-        this.batch.push({ width, height, x, y, w, h, pixels });
+        this.batch.push({ source: new Uint8ClampedArray(buffer, pointer, width * height * 4),
+                          width, height, x, y, w, h });
         return;
       }
       const image = this.image;
@@ -325,10 +327,28 @@
       }
     },
 
-    // A frame's rectangles are all handed over: to the worker in one message.
+    // A frame's rectangles are all handed over: to the worker in one buffer, the
+    // canvas size and each rectangle's place first, then their pixels.
     flush() {
-      if (this.worker === null || this.batch.length === 0) return;
-      this.worker.postMessage({ rects: this.batch }, this.batch.map((r) => r.pixels.buffer));
+      const batch = this.batch;
+      if (this.worker === null || batch.length === 0) return;
+      const head = 3 + 4 * batch.length;
+      let bytes = head * 4;
+      for (const r of batch) bytes += r.w * r.h * 4;
+      const packed = new ArrayBuffer(bytes);
+      const numbers = new Int32Array(packed, 0, head);
+      const pixels = new Uint8ClampedArray(packed);
+      numbers.set([batch[0].width, batch[0].height, batch.length]);
+      let at = head * 4;
+      batch.forEach((r, i) => {
+        numbers.set([r.x, r.y, r.w, r.h], 3 + 4 * i);
+        for (let row = 0; row < r.h; row++) {
+          const from = ((r.y + row) * r.width + r.x) * 4;
+          pixels.set(r.source.subarray(from, from + r.w * 4), at);
+          at += r.w * 4;
+        }
+      });
+      this.worker.postMessage(packed, [packed]);
       this.batch = [];
     },
 
@@ -347,8 +367,10 @@
       if (m.frames !== undefined) {
         status.frames = m.frames;
         this.intervalUs = Math.round(m.interval * 1000);
-        if (m.marked && status.times.firstFrame === null) {
-          status.times.firstFrame = m.at - performance.timeOrigin;
+        const at = m.at - performance.timeOrigin;
+        if (m.marked && status.times.firstFrame === null && status.times.started !== null &&
+            at >= status.times.started) {
+          status.times.firstFrame = at;
         }
       } else if (m.read) {
         this.reads.get(m.read)(m);
@@ -458,13 +480,16 @@
             i += m;
           }
         } else {
+          // Another rate: each device frame between the two chip frames around it.
           for (let i = 0; i < n; i++) {
             const at = (currentFrame + i) * this.step;
             const chunk = this.chunkAt(at);
             if (chunk === null || at < chunk.start) continue;
             const k = Math.floor(at - chunk.start);
-            left[i] = chunk.left[k];
-            if (right !== left) right[i] = chunk.right[k];
+            const next = Math.min(k + 1, chunk.frames - 1);
+            const t = at - chunk.start - k;
+            left[i] = chunk.left[k] + (chunk.left[next] - chunk.left[k]) * t;
+            if (right !== left) right[i] = chunk.right[k] + (chunk.right[next] - chunk.right[k]) * t;
           }
         }
         for (let i = 0; i < n; i += 8) this.peak = Math.max(this.peak, Math.abs(left[i]), Math.abs(right[i]));
@@ -552,6 +577,7 @@
       const a = status.audio;
       a.played = data.played;
       a.late = data.late;
+      if (this.muted) return;  // a report from before the device rested
       a.peak = Math.max(a.peak, data.peak);
       this.peaks.push(data.peak);
       if (this.peaks.length > 8) this.peaks.shift();
@@ -563,7 +589,13 @@
     setMuted(muted) {
       this.muted = muted;
       status.audio.muted = muted;
-      if (muted) this.idle(); else this.wakeUp();
+      if (muted) {
+        this.idle();
+        this.peaks = [];
+        status.audio.recentPeak = 0;
+      } else {
+        this.wakeUp();
+      }
       muteButton.textContent = muted ? 'Sound: off' : 'Sound: on';
       muteButton.setAttribute('aria-pressed', muted ? 'true' : 'false');
       wake();
