@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# Sets up, builds and then runs the magazine (`./build.sh run [options]`) or
-# every test (`./build.sh test`). Missing Debian packages are installed when
-# running as root; otherwise the exact apt-get line is printed and nothing runs.
+# Sets up, builds and then runs the magazine (`./build.sh run [options]`), every
+# test (`./build.sh test`), or builds the web edition and serves it on
+# 127.0.0.1 (`./build.sh web [PORT]`). Missing Debian packages are installed
+# when running as root; otherwise the exact apt-get line is printed and nothing runs.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev
   libsdl2-dev libadplug-dev adplay console-setup-linux xvfb xauth xdotool tmux libx11-dev openbox)
+# The web edition: emscripten and what fetches AdPlug's sources; its test drives
+# chromium with puppeteer-core from npm (a node that brings its own npm is kept).
+case "${1:-run}" in
+  web|test)
+    packages+=(emscripten node-acorn chromium dpkg-dev xz-utils)
+    command -v node >/dev/null || packages+=(nodejs)
+    command -v npm >/dev/null || packages+=(npm)
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -43,8 +53,16 @@ case "${1:-run}" in
     (cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE no-sanitize)
     cd build && ctest --output-on-failure -j "$jobs"
     ;;
+  web)
+    configure_and_build build
+    cmake --build build --target web_site
+    port=${2:-8086}
+    echo "The site is build-web/site/; any static web host can serve that folder."
+    echo "Open http://127.0.0.1:$port/ to read the magazine; Ctrl+C stops the server."
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
+    ;;
   *)
-    echo "usage: ./build.sh [run [options] | test]" >&2
+    echo "usage: ./build.sh [run [options] | test | web [PORT]]" >&2
     exit 2
     ;;
 esac

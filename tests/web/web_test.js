@@ -133,10 +133,10 @@ async function desktop(browser, url) {
     return a.state === 'running' && a.recentPeak > 0.01 ? a : null;
   }, null, 10);
   const played = s.played;
-  await b.sleep(1000);
+  await b.sleep(2000);  // the worklet reports four times a second
   s = await b.state(page);
   check('the audio graph runs and is not silent after the music starts',
-        s.audio.played > played + 40000 && s.audio.recentPeak > 0.01 && s.audio.sampleRate > 0,
+        s.audio.played > played + 1.5 * 49716 && s.audio.recentPeak > 0.01 && s.audio.sampleRate > 0,
         JSON.stringify(s.audio));
 
   // The mute control: the sound stops and the device rests; pressed again, the music plays on.
@@ -326,6 +326,19 @@ async function conditions(browser, url) {
                       window.glimmervoxhaven);
   shown = await page.evaluate(() => !document.getElementById('message').hidden);
   check('no WebAssembly says so on the page', shown && /WebAssembly/.test(s.message), s.message);
+  await page.close();
+
+  // A page from a plain-http host gets no audio worklet: the page's own thread plays.
+  page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => { delete BaseAudioContext.prototype.audioWorklet; });
+  await page.goto(url, { waitUntil: 'load' });
+  await b.waitFor(page, 'the start screen', () => window.glimmervoxhaven.state === 'start');
+  await key(page, 'Enter');
+  s = await b.waitFor(page, 'the fallback sound', () => {
+    const a = window.glimmervoxhaven.audio;
+    return a.path === 'script-processor' && a.played > 3 * 49716 ? a : null;
+  }, null, 15);
+  check('without audio worklets a ScriptProcessor plays, on time', s.late === 0, JSON.stringify(s));
   await page.close();
 
   page = await browser.newPage();
