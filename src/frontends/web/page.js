@@ -713,7 +713,7 @@
         (e.key === 'Enter' || e.key === ' ')) {
       return;
     }
-    if (!down) audio.wakeUp();
+    if (down) audio.wakeUp();  // a sound the browser held back may start with this key
     const result = sendKey(down, e.code, down ? textOf(e) : 0, modifiersOf(e));
     if (result === 0) return;
     e.preventDefault();
