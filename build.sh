@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev
-  libsdl2-dev libadplug-dev adplay console-setup-linux xvfb xauth xdotool tmux libx11-dev openbox)
+  libsdl2-dev libadplug-dev adplay xvfb xauth xdotool tmux libx11-dev openbox
+  ansilove fonts-pc-extra libfreetype-dev)
 
 missing=()
 for p in "${packages[@]}"; do
