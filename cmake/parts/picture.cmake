@@ -15,7 +15,3 @@ add_custom_command(
   COMMENT "Painting the intro picture"
   VERBATIM)
 target_sources(magazine PRIVATE ${GVH_GENERATED}/content/intro_picture.cpp)
-
-cmake_language(DEFER CALL target_compile_definitions unit_tests PRIVATE
-  GVH_PAINTER="$<TARGET_FILE:painter>")
-cmake_language(DEFER CALL add_dependencies unit_tests painter)
