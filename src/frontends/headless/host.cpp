@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "frontends/headless/record.h"
 #include "frontends/headless/script.h"
 #include "frontends/headless/snapshot.h"
 #include "frontends/common/trace_file.h"
@@ -22,15 +24,33 @@
 
 namespace {
 
+// SIGINT, SIGTERM or SIGHUP: the run ends at the next step of the clock, its
+// files finished (status 128 + N).
+volatile std::sig_atomic_t quit_signal = 0;
+void OnQuit(int signal_number) { quit_signal = signal_number; }
+
+void CatchQuitSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnQuit;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal_number, &action, nullptr);
+}
+
 class HeadlessHost final : public pc::Host {
  public:
   HeadlessHost(const Options& options, std::vector<ScriptCommand> commands)
       : options_(options), commands_(std::move(commands)) {}
 
   bool Open(std::string& error) {
-    if (!trace_.Open(options_.trace_path, error)) return false;
-    if (!options_.audio_path.empty() &&
-        !wav_.Open(options_.audio_path, pc::kFmSampleRate, 2, error)) {
+    // The recording first: its checks (extension, codecs) come before any file is made.
+    if (!options_.record_path.empty() &&
+        !recorder_.Open(options_.record_path, options_.record_width, options_.record_height, pc::kFmSampleRate,
+                        error)) {
+      return false;
+    }
+    if (!trace_.Open(options_.trace_path, error) ||
+        (!options_.audio_path.empty() && !wav_.Open(options_.audio_path, pc::kFmSampleRate, 2, error))) {
+      recorder_.Discard();
       return false;
     }
     return true;
@@ -40,9 +60,12 @@ class HeadlessHost final : public pc::Host {
 
   void WaitUntil(uint64_t us) override {
     while (now_us_ < us) {
+      if (quit_signal != 0) pc::Terminate(128 + quit_signal);
+      if (recorder_.IsOpen() && now_us_ >= next_picture_us_) TakePicture();
       const uint64_t tick_us = pc::TickTimeUs(ticks_run_ + 1);
       uint64_t step = std::min(us, tick_us);
       if (waiting_ == Waiting::kRun) step = std::min(step, run_end_us_);
+      if (recorder_.IsOpen()) step = std::min(step, next_picture_us_);
       RenderAudioTo(step);
       now_us_ = step;
       if (now_us_ >= tick_us) {
@@ -72,6 +95,7 @@ class HeadlessHost final : public pc::Host {
   }
 
   void Exiting(int /*status*/) override {
+    exiting_ = true;
     // An idle or run that was still under way did not get to its end either.
     const size_t not_run = commands_.size() - next_ + (waiting_ != Waiting::kEnd ? 1 : 0);
     if (not_run > 0) {
@@ -79,9 +103,18 @@ class HeadlessHost final : public pc::Host {
                    not_run == 1 ? "" : "s");
     }
     if (!snapshot_failed_) Snap("final");
-    if (wav_.IsOpen()) {
-      RenderAudioTo(now_us_);
-      if (!wav_.Close()) std::fprintf(stderr, "headless: cannot finish %s\n", options_.audio_path.c_str());
+    RenderAudioTo(now_us_);
+    if (wav_.IsOpen() && !wav_.Close()) {
+      std::fprintf(stderr, "headless: cannot finish %s\n", options_.audio_path.c_str());
+    }
+    if (recorder_.IsOpen()) {
+      // What the program left on the screen is the last picture, shown from
+      // the next retrace on.
+      recorder_.Picture(pc::CurrentScreen(), picture_frame_);
+      std::string error;
+      if (!recorder_.Finish(now_us_, error) && !recording_failed_) {
+        std::fprintf(stderr, "headless: cannot finish the recording %s\n", error.c_str());
+      }
     }
     trace_.Close();
   }
@@ -123,15 +156,32 @@ class HeadlessHost final : public pc::Host {
     }
   }
 
+  // The screen at the end of a retrace (after the program's work at that very
+  // moment: a wait for the retrace returns then) is the picture of that frame.
+  void TakePicture() {
+    if (!recorder_.Picture(pc::CurrentScreen(), picture_frame_)) RecordingFailed();
+    ++picture_frame_;
+    next_picture_us_ = pc::RetraceEndUs(picture_frame_);
+  }
+
+  void RecordingFailed() {
+    if (recording_failed_ || exiting_) return;
+    recording_failed_ = true;
+    std::fprintf(stderr, "headless: cannot record to %s: %s\n", options_.record_path.c_str(),
+                 recorder_.Error().c_str());
+    pc::Terminate(2);
+  }
+
   void RenderAudioTo(uint64_t us) {
-    if (!wav_.IsOpen()) return;
+    if (!wav_.IsOpen() && !recorder_.IsOpen()) return;
     const uint64_t target = us * pc::kFmSampleRate / 1000000;
     while (audio_frames_ < target) {
       int16_t buffer[2 * 1024];
       const int frames = static_cast<int>(std::min<uint64_t>(1024, target - audio_frames_));
       pc::RenderFm(buffer, frames);
       if (options_.mute) std::fill(buffer, buffer + 2 * frames, int16_t{0});
-      wav_.Write(buffer, static_cast<size_t>(2 * frames));
+      if (wav_.IsOpen()) wav_.Write(buffer, static_cast<size_t>(2 * frames));
+      if (recorder_.IsOpen() && !recorder_.Sound(buffer, frames)) RecordingFailed();
       audio_frames_ += static_cast<uint64_t>(frames);
     }
   }
@@ -147,6 +197,11 @@ class HeadlessHost final : public pc::Host {
   bool snapshot_failed_ = false;
   TraceFile trace_;
   WavWriter wav_;
+  Recorder recorder_;
+  uint64_t picture_frame_ = 0;    // the next frame to record; frame 0 is the screen as time leaves 0
+  uint64_t next_picture_us_ = 0;  // when it is taken: the end of its retrace
+  bool recording_failed_ = false;
+  bool exiting_ = false;
 };
 
 bool ReadScript(const std::string& path, std::string& text, std::string& error) {
@@ -201,6 +256,7 @@ int RunHeadless(const Options& options) {
     std::fprintf(stderr, "glimmervoxhaven: cannot write snapshots to %s\n", options.snapshot_dir.c_str());
     return 2;
   }
+  CatchQuitSignals();
   static HeadlessHost* host = nullptr;
   host = new HeadlessHost(options, std::move(commands));
   if (!host->Open(error)) {
