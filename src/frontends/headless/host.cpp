@@ -108,9 +108,9 @@ class HeadlessHost final : public pc::Host {
       std::fprintf(stderr, "headless: cannot finish %s\n", options_.audio_path.c_str());
     }
     if (recorder_.IsOpen()) {
-      // What the program left on the screen is the last picture, shown from
-      // the next retrace on.
-      recorder_.Picture(pc::CurrentScreen(), picture_frame_);
+      // What the program left on the screen is the next retrace's picture,
+      // when that retrace began before the end.
+      if (pc::RetraceStartUs(picture_frame_) < now_us_) recorder_.Picture(pc::CurrentScreen(), picture_frame_);
       std::string error;
       if (!recorder_.Finish(now_us_, error) && !recording_failed_) {
         std::fprintf(stderr, "headless: cannot finish the recording %s\n", error.c_str());

@@ -1,0 +1,11 @@
+# --record read back by FFmpeg's own tools (ffprobe, ffmpeg).
+find_program(GVH_FFMPEG ffmpeg REQUIRED)
+find_program(GVH_FFPROBE ffprobe REQUIRED)
+add_executable(record_tests tests/record/record_test.cpp)
+target_compile_options(record_tests PRIVATE ${GVH_WARNINGS})
+target_include_directories(record_tests PRIVATE tests)
+target_link_libraries(record_tests PRIVATE render GTest::gtest GTest::gtest_main)
+target_compile_definitions(record_tests PRIVATE
+  GVH_BINARY="$<TARGET_FILE:glimmervoxhaven>" GVH_FFMPEG="${GVH_FFMPEG}" GVH_FFPROBE="${GVH_FFPROBE}")
+add_dependencies(record_tests glimmervoxhaven)
+gtest_discover_tests(record_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS record TIMEOUT 300)

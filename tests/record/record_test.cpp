@@ -1,0 +1,198 @@
+// --record through the real program, read back by FFmpeg's own tools: ffprobe
+// for the streams and the duration, ffmpeg for the pictures (against the
+// headless snapshots of the same moments drawn through the window's scaler)
+// and the sound (against the --audio WAV of the same run).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../tools/png_read.h"
+#include "headless_run.h"
+#include "platform/host.h"
+#include "render/scale.h"
+
+namespace {
+
+// About 20 s: the intro's words and picture, the title screen, the main menu,
+// an article, a PgDn glide caught halfway, the page after it, and the exit.
+// Only `run` waits, so that every snapshot's virtual time is known.
+const std::string kScript =
+    "run 2500\nsnap words\n"
+    "run 9000\nsnap picture\n"
+    "run 4500\nsnap title\n"
+    "key SPACE\nrun 1500\nsnap menu\n"
+    "key ENTER\nrun 1500\nsnap article\n"
+    "key PGDN\nrun 130\nsnap glide\n"
+    "run 1370\nsnap paged\n"
+    "key ESC\nrun 1200\nkey ESC\n";
+const std::map<std::string, uint64_t> kSnapUs = {
+    {"words", 2500000},    {"picture", 11500000}, {"title", 16000000}, {"menu", 17500000},
+    {"article", 19000000}, {"glide", 19130000},   {"paged", 20500000}};
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+struct Probe {
+  std::vector<std::string> streams;  // "video ffv1 480x360", "audio flac 49716 2"
+  double duration_s = -1;
+};
+
+Probe ProbeFile(const std::filesystem::path& file) {
+  std::istringstream lines(Output(std::string(GVH_FFPROBE) + " -v error -show_entries "
+                                  "stream=codec_type,codec_name,width,height,sample_rate,channels:format=duration "
+                                  "-of default=noprint_wrappers=1 " + Quoted(file)));
+  Probe probe;
+  std::map<std::string, std::string> stream;
+  const auto flush = [&] {
+    if (stream.empty()) return;
+    std::string s = stream["codec_type"] + " " + stream["codec_name"];
+    if (stream["codec_type"] == "video") s += " " + stream["width"] + "x" + stream["height"];
+    if (stream["codec_type"] == "audio") s += " " + stream["sample_rate"] + " " + stream["channels"];
+    probe.streams.push_back(s);
+    stream.clear();
+  };
+  for (std::string line; std::getline(lines, line);) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    if (key == "duration") {
+      flush();
+      probe.duration_s = std::stod(value);
+    } else {
+      if (key == "codec_name") flush();
+      stream[key] = value;
+    }
+  }
+  flush();
+  return probe;
+}
+
+// The times of the video's pictures, in seconds.
+std::vector<double> PictureTimesS(const std::filesystem::path& file) {
+  std::istringstream lines(Output(std::string(GVH_FFPROBE) + " -v error -select_streams v -show_entries "
+                                  "packet=pts_time -of csv=p=0 " + Quoted(file)));
+  std::vector<double> times;
+  for (std::string line; std::getline(lines, line);) times.push_back(std::stod(line));
+  std::sort(times.begin(), times.end());
+  return times;
+}
+
+// The picture the file shows at `seconds` (the last one that starts by then), as RGB.
+std::vector<uint8_t> DecodeFrame(const std::filesystem::path& file, double seconds) {
+  const std::vector<double> times = PictureTimesS(file);
+  const auto after = std::upper_bound(times.begin(), times.end(), seconds);
+  if (after == times.begin()) return {};
+  char at[32];
+  // An input -ss decodes from the first picture at or after it.
+  std::snprintf(at, sizeof at, "%.6f", *std::prev(after));
+  const std::string out = Output(std::string(GVH_FFMPEG) + " -v error -ss " + at + " -i " + Quoted(file) +
+                                 " -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+  return std::vector<uint8_t>(out.begin(), out.end());
+}
+
+// A snapshot PNG as the window draws it at width x height: the 720 x 400 text
+// picture, or the 320 x 200 frame buffer (the PNG doubles its pixels).
+std::vector<uint8_t> ScaledSnapshot(const std::filesystem::path& png, int width, int height) {
+  PngPixels pixels;
+  std::string error;
+  if (!ReadPng(png.string(), pixels, error)) {
+    ADD_FAILURE() << error;
+    return {};
+  }
+  const int step = pixels.width == 640 ? 2 : 1;
+  const int source_width = pixels.width / step, source_height = pixels.height / step;
+  std::vector<uint32_t> source;
+  for (int y = 0; y < source_height; ++y) {
+    for (int x = 0; x < source_width; ++x) {
+      const uint8_t* p = pixels.At(x * step, y * step);
+      source.push_back(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+    }
+  }
+  const ScaleMap map = MakeScaleMap(source_width, source_height, width, height);
+  std::vector<uint32_t> out(static_cast<size_t>(width * height), 0);
+  Scale(map, source.data(), out.data(), width, map.box);
+  std::vector<uint8_t> rgb;
+  for (const uint32_t c : out) {
+    rgb.push_back(static_cast<uint8_t>(c >> 16));
+    rgb.push_back(static_cast<uint8_t>(c >> 8));
+    rgb.push_back(static_cast<uint8_t>(c));
+  }
+  return rgb;
+}
+
+// A snapshot taken when a `run` ends at `us` holds what the program did before
+// that moment; the video's frame n holds what it did up to the end of retrace
+// n. So the snapshot is the picture of the last frame whose retrace ended
+// before `us`, decoded halfway through that frame (clear of the container's
+// millisecond rounding).
+double FrameMiddleS(uint64_t us) {
+  uint64_t n = pc::FrameAt(us);
+  while (n > 0 && pc::RetraceEndUs(n) >= us) --n;
+  return (n + 0.5) * 500.0 / 35043.0;
+}
+
+void ExpectSamePictures(const HeadlessResult& run, const std::filesystem::path& video,
+                        const std::vector<std::string>& snaps, int width, int height) {
+  for (const std::string& name : snaps) {
+    const std::vector<uint8_t> expected = ScaledSnapshot(run.dir / (name + ".png"), width, height);
+    const std::vector<uint8_t> decoded = DecodeFrame(video, FrameMiddleS(kSnapUs.at(name)));
+    ASSERT_EQ(decoded.size(), expected.size()) << name;
+    size_t differ = 0, first = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      if (decoded[i] != expected[i] && differ++ == 0) first = i / 3;
+    }
+    EXPECT_EQ(differ, 0u) << name << ": first differing pixel at " << first % static_cast<size_t>(width) << ","
+                          << first / static_cast<size_t>(width);
+  }
+}
+
+// The trace's last time (the exit) in seconds.
+double EndS(const HeadlessResult& run) {
+  return run.trace.empty() ? -1 : static_cast<double>(std::stoull(run.trace.back())) / 1e6;
+}
+
+constexpr double kFrameS = 500.0 / 35043.0;
+// Matroska and WebM count in milliseconds.
+constexpr double kMkvSlackS = kFrameS + 0.001;
+
+TEST(Record, LosslessMkvHasThePicturesOfTheSnapshotsAndTheSamplesOfTheWav) {
+  const HeadlessResult run = RunHeadless(kScript, {"--record=show.mkv", "--record-size=480x360", "--audio=show.wav"});
+  ASSERT_EQ(run.status, 0) << run.stderr_text;
+  EXPECT_EQ(run.stderr_text, "");
+  const Probe probe = ProbeFile(run.dir / "show.mkv");
+  EXPECT_EQ(probe.streams, (std::vector<std::string>{"video ffv1 480x360", "audio flac 49716 2"}));
+  EXPECT_GT(EndS(run), 20.0);
+  EXPECT_NEAR(probe.duration_s, EndS(run), kMkvSlackS);
+
+  std::vector<std::string> snaps;
+  for (const auto& [name, us] : kSnapUs) snaps.push_back(name);
+  ExpectSamePictures(run, run.dir / "show.mkv", snaps, 480, 360);
+  // The glide moves: the snapshot taken halfway differs from the page before and after.
+  EXPECT_FALSE(run.Snap("glide").SameCells(run.Snap("article")));
+  EXPECT_FALSE(run.Snap("glide").SameCells(run.Snap("paged")));
+
+  const std::string wav = ReadFile(run.dir / "show.wav");
+  const std::string decoded =
+      Output(std::string(GVH_FFMPEG) + " -v error -i " + Quoted(run.dir / "show.mkv") + " -map 0:a -f s16le -");
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_EQ(decoded.size(), wav.size() - 44);
+  EXPECT_TRUE(decoded == wav.substr(44)) << "the recorded sound differs from the WAV";
+}
+
+}  // namespace
