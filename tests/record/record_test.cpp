@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -168,7 +169,7 @@ double EndS(const HeadlessResult& run) {
 }
 
 constexpr double kFrameS = 500.0 / 35043.0;
-// Matroska and WebM count in milliseconds.
+// Matroska, WebM and an MP4's movie header count in milliseconds.
 constexpr double kMkvSlackS = kFrameS + 0.001;
 
 TEST(Record, LosslessMkvHasThePicturesOfTheSnapshotsAndTheSamplesOfTheWav) {
@@ -193,6 +194,42 @@ TEST(Record, LosslessMkvHasThePicturesOfTheSnapshotsAndTheSamplesOfTheWav) {
   ASSERT_GT(wav.size(), 44u);
   EXPECT_EQ(decoded.size(), wav.size() - 44);
   EXPECT_TRUE(decoded == wav.substr(44)) << "the recorded sound differs from the WAV";
+}
+
+// The mean difference per colour channel between two RGB pictures.
+double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 255;
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) sum += std::abs(int{a[i]} - int{b[i]});
+  return sum / static_cast<double>(a.size());
+}
+
+TEST(Record, Mp4WebmAndGifOpenWithTheirStreamsAndTheRunsLength) {
+  const struct {
+    const char* file;
+    std::vector<std::string> streams;
+    double slack_s;  // past the run's end: a last audio frame, a GIF's 1/100 s
+  } kCases[] = {
+      {"show.mp4", {"video h264 320x240", "audio aac 48000 2"}, kMkvSlackS},
+      {"show.webm", {"video vp9 320x240", "audio opus 48000 2"}, 0.020 + 0.002},
+      {"show.gif", {"video gif 320x240"}, 0.020 + 0.005},
+  };
+  for (const auto& c : kCases) {
+    const HeadlessResult run = RunHeadless(kScript, {std::string("--record=") + c.file, "--record-size=320x240"});
+    ASSERT_EQ(run.status, 0) << c.file << ": " << run.stderr_text;
+    EXPECT_EQ(run.stderr_text, "") << c.file;
+    const Probe probe = ProbeFile(run.dir / c.file);
+    EXPECT_EQ(probe.streams, c.streams) << c.file;
+    EXPECT_GE(probe.duration_s, EndS(run) - kFrameS) << c.file;
+    EXPECT_LE(probe.duration_s, EndS(run) + c.slack_s) << c.file;
+    // Lossy, but the same pictures: the menu and the article page close to
+    // their snapshots, far from each other.
+    const std::vector<uint8_t> menu = DecodeFrame(run.dir / c.file, FrameMiddleS(kSnapUs.at("menu")));
+    const std::vector<uint8_t> article = DecodeFrame(run.dir / c.file, FrameMiddleS(kSnapUs.at("article")));
+    EXPECT_LT(MeanDifference(menu, ScaledSnapshot(run.dir / "menu.png", 320, 240)), 3.0) << c.file;
+    EXPECT_LT(MeanDifference(article, ScaledSnapshot(run.dir / "article.png", 320, 240)), 3.0) << c.file;
+    EXPECT_GT(MeanDifference(menu, article), 20.0) << c.file;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "frontends/headless/record_video.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "frontends/headless/record_palette.h"
@@ -149,6 +150,14 @@ bool RecordVideo::Add(const RecordPicture& picture, int64_t frame) {
 }
 
 bool RecordVideo::Finish(int64_t end) {
-  if (has_pending_ && !Submit(std::max(end, pending_->pts + 1))) return false;
+  if (!has_pending_) return track_.Encode(nullptr);
+  end = std::max(end, pending_->pts + 1);
+  // A GIF's last delay is the muxer's to write, at the end (it would repeat
+  // the one before), and no shorter than the others.
+  if (std::strcmp(format_->muxer, "gif") == 0) {
+    av_opt_set_int(track_.container->priv_data, "final_delay",
+                   std::max<int64_t>(format_->min_frame_gap, InStream(end) - InStream(pending_->pts)), 0);
+  }
+  if (!Submit(end)) return false;
   return track_.Encode(nullptr, [this](int64_t pts) { return TakeDuration(pts); });
 }
