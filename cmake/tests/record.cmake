@@ -9,3 +9,9 @@ target_compile_definitions(record_tests PRIVATE
   GVH_BINARY="$<TARGET_FILE:glimmervoxhaven>" GVH_FFMPEG="${GVH_FFMPEG}" GVH_FFPROBE="${GVH_FFPROBE}")
 add_dependencies(record_tests glimmervoxhaven)
 gtest_discover_tests(record_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS record TIMEOUT 300)
+
+# The libraries as if built without an encoder, for the "codec missing" error.
+add_library(hide_encoder MODULE tests/record/hide_encoder.c)
+target_link_libraries(hide_encoder PRIVATE ${CMAKE_DL_LIBS})
+target_compile_definitions(record_tests PRIVATE GVH_HIDE_ENCODER_LIB="$<TARGET_FILE:hide_encoder>")
+add_dependencies(record_tests hide_encoder)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -229,6 +230,129 @@ TEST(Record, Mp4WebmAndGifOpenWithTheirStreamsAndTheRunsLength) {
     EXPECT_LT(MeanDifference(menu, ScaledSnapshot(run.dir / "menu.png", 320, 240)), 3.0) << c.file;
     EXPECT_LT(MeanDifference(article, ScaledSnapshot(run.dir / "article.png", 320, 240)), 3.0) << c.file;
     EXPECT_GT(MeanDifference(menu, article), 20.0) << c.file;
+  }
+}
+
+// The program with `arguments` (and `environment` before it) in a new folder:
+// its status, its standard error and the names it left there.
+struct Refusal {
+  int status = -1;
+  std::string stderr_text;
+  std::vector<std::string> left;
+};
+
+Refusal RunRefused(const std::string& environment, const std::string& arguments, const std::string& setup = "") {
+  static int counter = 0;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("gvh-record-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "run.script") << "idle\n";
+  const std::string command = "cd " + Quoted(dir) + " && " + setup + environment + " '" + GVH_BINARY + "' " +
+                              arguments + " 2>stderr.txt";
+  Refusal refusal;
+  const int raw = std::system(command.c_str());
+  refusal.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  refusal.stderr_text = ReadFile(dir / "stderr.txt");
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "run.script" && name != "stderr.txt") refusal.left.push_back(name);
+  }
+  std::sort(refusal.left.begin(), refusal.left.end());
+  std::filesystem::remove_all(dir);
+  return refusal;
+}
+
+TEST(Record, RefusesBadRequestsBeforeAnythingRuns) {
+  const std::string headless = "--headless=run.script --trace=trace.txt --audio=sound.wav ";
+  // LD_PRELOAD before a sanitizer's runtime: told not to mind.
+  const std::string hide = std::string("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 "
+                                       "LD_PRELOAD='") + GVH_HIDE_ENCODER_LIB + "' GVH_HIDE_ENCODER=";
+  const struct {
+    std::string environment, arguments, setup, message;
+    std::vector<std::string> left;
+  } kCases[] = {
+      {"", headless + "--record=show.avi", "", "show.avi: unknown extension (use .mkv, .mp4, .webm, .gif)", {}},
+      {"", headless + "--record=show", "", "unknown extension", {}},
+      {"", headless + "--record=no/such/folder/show.mkv", "", "No such file or directory", {}},
+      {"", headless + "--record=taken.mkv", "mkdir taken.mkv && ", "taken.mkv: Is a directory", {"taken.mkv"}},
+      {"", "--record=show.mkv", "", "--record needs --headless=SCRIPT", {}},
+      {"", "--terminal --record=show.mkv", "", "--record needs --headless=SCRIPT", {}},
+      {"", headless + "--record=show.mkv --record-size=641x480", "", "--record-size wants WIDTHxHEIGHT", {}},
+      {"", headless + "--record=show.mkv --record-size=8x6", "", "--record-size wants WIDTHxHEIGHT", {}},
+      {"", headless + "--record=show.mkv --record-size=640*480", "", "--record-size wants WIDTHxHEIGHT", {}},
+      {"", headless + "--record-size=640x480", "", "--record-size needs --record=FILE", {}},
+      {hide + "libx264", headless + "--record=show.mp4", "",
+       "show.mp4: the installed FFmpeg libraries have no libx264 encoder (needed for .mp4)", {}},
+      {hide + "libopus", headless + "--record=show.webm", "", "have no libopus encoder (needed for .webm)", {}},
+      {hide + "ffv1", headless + "--record=show.mkv", "", "have no ffv1 encoder (needed for .mkv)", {}},
+  };
+  for (const auto& c : kCases) {
+    const Refusal refusal = RunRefused(c.environment, c.arguments, c.setup);
+    EXPECT_EQ(refusal.status, 2) << c.arguments << ": " << refusal.stderr_text;
+    EXPECT_NE(refusal.stderr_text.find(c.message), std::string::npos) << c.arguments << ": " << refusal.stderr_text;
+    EXPECT_EQ(refusal.left, c.left) << c.arguments;
+  }
+  // The same program with the shim but nothing hidden records: the shim hides only what it is told.
+  const Refusal fine = RunRefused(hide, headless + "--record=show.mp4 --record-size=64x48");
+  EXPECT_EQ(fine.status, 3) << fine.stderr_text;
+  EXPECT_EQ(fine.left, (std::vector<std::string>{"final.png", "final.txt", "show.mp4", "sound.wav", "trace.txt"}));
+}
+
+// A run that ends some other way than the closing screen still leaves a whole
+// file, up to its end: a signal (sent once the `words` snapshot is written),
+// the exhausted heap (203), a wait for a key no script gives (3).
+TEST(Record, EveryWayOutLeavesAPlayableFileUpToTheEnd) {
+  const std::string kUntilSignal = "run 2500\nsnap words\nrun 3600000\n";
+  const struct {
+    const char* file;
+    const char* size;  // nullptr: the default
+    std::string script, environment;
+    const char* signal;  // nullptr: none
+    int status;
+    std::vector<std::string> streams;
+  } kCases[] = {
+      {"end.mkv", nullptr, kUntilSignal, "", "TERM", 143, {"video ffv1 1440x1080", "audio flac 49716 2"}},
+      {"end.mp4", "320x240", kUntilSignal, "", "INT", 130, {"video h264 320x240", "audio aac 48000 2"}},
+      {"end.gif", "320x240", kUntilSignal, "", "HUP", 129, {"video gif 320x240"}},
+      {"end.webm", "320x240", kToMainMenu + "key ENTER\nidle\n", "GVH_HEAP_LIMIT=40499 ", nullptr, 203,
+       {"video vp9 320x240", "audio opus 48000 2"}},
+      {"end.mkv", "320x240", "idle\n", "", nullptr, 3, {"video ffv1 320x240", "audio flac 49716 2"}},
+  };
+  static int counter = 0;
+  for (const auto& c : kCases) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("gvh-record-end-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "run.script") << c.script;
+    std::string run = c.environment + "'" + GVH_BINARY + "' --headless=run.script --trace=trace.txt --record=" +
+                      c.file + (c.size != nullptr ? std::string(" --record-size=") + c.size : "") + " 2>stderr.txt";
+    if (c.signal != nullptr) {
+      run += " & pid=$!; for i in $(seq 1200); do [ -e words.png ] && break; sleep 0.05; done; sleep 0.2; kill -" +
+             std::string(c.signal) + " $pid; wait $pid";
+    }
+    const int raw = std::system(("cd " + Quoted(dir) + " && { " + run + "; }; exit $?").c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    EXPECT_EQ(status, c.status) << c.file << ": " << ReadFile(dir / "stderr.txt");
+    std::vector<std::string> trace;
+    std::istringstream lines(ReadFile(dir / "trace.txt"));
+    for (std::string line; std::getline(lines, line);) trace.push_back(line);
+    ASSERT_FALSE(trace.empty()) << c.file;
+    EXPECT_EQ(trace.back().substr(trace.back().find(' ') + 1), "exit " + std::to_string(c.status)) << c.file;
+    const double end_s = static_cast<double>(std::stoull(trace.back())) / 1e6;
+    const Probe probe = ProbeFile(dir / c.file);
+    EXPECT_EQ(probe.streams, c.streams) << c.file;
+    EXPECT_GE(probe.duration_s, end_s - kFrameS) << c.file;
+    EXPECT_LE(probe.duration_s, end_s + 0.025) << c.file;
+    if (c.size == nullptr) {
+      // At the default size too the picture is the snapshot through the scaler, pixel for pixel.
+      HeadlessResult held;
+      held.dir = dir;
+      ExpectSamePictures(held, dir / c.file, {"words"}, 1440, 1080);
+    } else {
+      std::filesystem::remove_all(dir);
+    }
   }
 }
 
