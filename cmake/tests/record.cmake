@@ -15,3 +15,10 @@ add_library(hide_encoder MODULE tests/record/hide_encoder.c)
 target_link_libraries(hide_encoder PRIVATE ${CMAKE_DL_LIBS})
 target_compile_definitions(record_tests PRIVATE GVH_HIDE_ENCODER_LIB="$<TARGET_FILE:hide_encoder>")
 add_dependencies(record_tests hide_encoder)
+
+# The screenshot key in the real window and in a real terminal.
+foreach(kind window terminal)
+  add_test(NAME screenshot.${kind}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/record/screenshot_keys.sh $<TARGET_FILE:glimmervoxhaven> ${kind})
+  set_tests_properties(screenshot.${kind} PROPERTIES LABELS "screenshot;${kind}" TIMEOUT 240)
+endforeach()

@@ -8,16 +8,19 @@
 #include <vector>
 
 bool WritePng(const std::string& path, const Image& image, std::string& error) {
-  std::vector<png_bytep> rows(static_cast<size_t>(image.height));
-  for (int y = 0; y < image.height; ++y) {
-    rows[static_cast<size_t>(y)] =
-        const_cast<png_bytep>(&image.rgb[static_cast<size_t>(y * image.width * 3)]);
-  }
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     error = path + ": " + std::strerror(errno);
     return false;
   }
+  return WritePng(file, path, image, error);
+}
+
+namespace {
+
+// libpng's errors jump back to the setjmp here; the rows live in the caller's
+// frame, out of the jump's reach.
+bool Encode(std::FILE* file, const std::string& path, const Image& image, png_bytep* rows, std::string& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -32,7 +35,7 @@ bool WritePng(const std::string& path, const Image& image, std::string& error) {
                PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, 3);
   png_write_info(png, info);
-  png_write_image(png, rows.data());
+  png_write_image(png, rows);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   if (std::fclose(file) != 0) {
@@ -40,4 +43,15 @@ bool WritePng(const std::string& path, const Image& image, std::string& error) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool WritePng(std::FILE* file, const std::string& path, const Image& image, std::string& error) {
+  std::vector<png_bytep> rows(static_cast<size_t>(image.height));
+  for (int y = 0; y < image.height; ++y) {
+    rows[static_cast<size_t>(y)] =
+        const_cast<png_bytep>(&image.rgb[static_cast<size_t>(y * image.width * 3)]);
+  }
+  return Encode(file, path, image, rows.data(), error);
 }
