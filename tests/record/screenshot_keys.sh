@@ -58,8 +58,7 @@ case "$kind" in
     window=""
     find_window() { window=$(xdotool search --name "Glimmervoxhaven Issue #2" 2>/dev/null | head -n 1); [ -n "$window" ]; }
     eventually "the window did not open" find_window
-    xdotool windowactivate --sync "$window" 2>/dev/null || true
-    press() { xdotool key --clearmodifiers "$@"; }
+    press() { xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key --delay 60 "$@"; }
     ;;
   terminal)
     export TERM=xterm-256color
@@ -71,9 +70,18 @@ case "$kind" in
     ;;
 esac
 
-# The title screen takes the space once the intro is over; the menu then waits.
-press space
-eventually "the title screen did not take the space" traced "key 32 57"
+# The title screen takes a space once the intro is over (pressed again while
+# none arrives: a window can open before it can take keys); the menu then waits.
+last_press=-2
+space_taken() {
+  traced "key 32 57" && return 0
+  if [ "$SECONDS" -ge "$((last_press + 2))" ]; then
+    press space
+    last_press=$SECONDS
+  fi
+  return 1
+}
+eventually "the title screen did not take the space" space_taken
 sleep 2
 press ctrl+F5
 eventually "Ctrl+F5 made no screenshot" shot_count 1
