@@ -13,9 +13,6 @@ struct SwrContext;
 
 class RecordAudio {
  public:
-  RecordAudio() = default;
-  RecordAudio(const RecordAudio&) = delete;
-  RecordAudio& operator=(const RecordAudio&) = delete;
   ~RecordAudio();
 
   // Finds and opens the encoder and adds the stream; false with a reason.

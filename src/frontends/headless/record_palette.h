@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-// `count` pixels (0x00RRGGBB) as palette indices; `palette` gets 256 entries
+// width x height pixels (0x00RRGGBB) as palette indices; `palette` gets 256 entries
 // (0xFFRRGGBB, unused ones black).
 void PalettePicture(const uint32_t* pixels, int width, int height, uint8_t* indices, int indices_pitch,
                     uint32_t* palette);

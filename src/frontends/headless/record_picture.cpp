@@ -1,6 +1,6 @@
 #include "frontends/headless/record_picture.h"
 
-#include <cstring>
+#include <utility>
 
 #include "render/render.h"
 
@@ -9,8 +9,23 @@ namespace {
 constexpr int kTextWidth = pc::kTextColumns * kCellWidth;  // 720
 constexpr int kTextHeight = pc::kTextRows * kCellHeight;   // 400
 
-bool SameCursor(const pc::CursorState& a, const pc::CursorState& b) {
-  return a.column == b.column && a.row == b.row && a.start_line == b.start_line && a.end_line == b.end_line;
+std::vector<uint8_t> ShownBytes(const pc::Screen& screen, bool cursor_drawn) {
+  const bool text = screen.mode == pc::VideoMode::kText;
+  std::vector<uint8_t> bytes = {static_cast<uint8_t>(screen.mode)};
+  bytes.insert(bytes.end(), screen.dac->begin(), screen.dac->end());
+  const uint8_t* memory = text ? screen.text : screen.pixels;
+  bytes.insert(bytes.end(), memory, memory + (text ? pc::kTextPageBytes : pc::kFrameBytes));
+  if (text) {
+    bytes.push_back(screen.blink ? 1 : 0);
+    bytes.push_back(cursor_drawn ? 1 : 0);
+    if (cursor_drawn) {
+      for (const int value : {screen.cursor.column, screen.cursor.row, int{screen.cursor.start_line},
+                              int{screen.cursor.end_line}}) {
+        bytes.push_back(static_cast<uint8_t>(value));
+      }
+    }
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -22,31 +37,11 @@ RecordPicture::RecordPicture(int width, int height)
       text_map_(MakeScaleMap(kTextWidth, kTextHeight, width, height)),
       graphics_map_(MakeScaleMap(pc::kFrameWidth, pc::kFrameHeight, width, height)) {}
 
-bool RecordPicture::Changed(const pc::Screen& screen, bool cursor_drawn) const {
-  if (!drawn_ || mode_ != screen.mode || dac_ != *screen.dac) return true;
-  if (screen.mode == pc::VideoMode::kGraphics) {
-    return std::memcmp(frame_.data(), screen.pixels, pc::kFrameBytes) != 0;
-  }
-  return blink_ != screen.blink || cursor_drawn != cursor_drawn_ ||
-         (cursor_drawn && !SameCursor(cursor_, screen.cursor)) ||
-         std::memcmp(text_.data(), screen.text, pc::kTextPageBytes) != 0;
-}
-
-void RecordPicture::Remember(const pc::Screen& screen, bool cursor_drawn) {
-  drawn_ = true;
-  mode_ = screen.mode;
-  dac_ = *screen.dac;
-  blink_ = screen.blink;
-  cursor_ = screen.cursor;
-  cursor_drawn_ = cursor_drawn;
-  std::memcpy(text_.data(), screen.text, pc::kTextPageBytes);
-  std::memcpy(frame_.data(), screen.pixels, pc::kFrameBytes);
-}
-
 bool RecordPicture::Update(const pc::Screen& screen, uint64_t frame) {
   const bool cursor_drawn = screen.cursor.Visible() && CursorPhaseOn(frame);
-  if (!Changed(screen, cursor_drawn)) return false;
-  Remember(screen, cursor_drawn);
+  std::vector<uint8_t> shown = ShownBytes(screen, cursor_drawn);
+  if (shown == shown_) return false;
+  shown_ = std::move(shown);
   const bool text = screen.mode == pc::VideoMode::kText;
   const Image image = text ? RenderText(screen.text, *screen.dac, screen.blink, screen.cursor, cursor_drawn)
                            : RenderGraphics(screen.pixels, *screen.dac, 1);

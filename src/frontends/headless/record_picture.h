@@ -2,7 +2,6 @@
 // window uses (sharp bilinear onto a 4:3 box, letterboxed in black), so that a
 // frame of the video is what the window shows at that size.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -22,21 +21,11 @@ class RecordPicture {
   int Height() const { return height_; }
 
  private:
-  bool Changed(const pc::Screen& screen, bool cursor_drawn) const;
-  void Remember(const pc::Screen& screen, bool cursor_drawn);
-
   int width_, height_;
   std::vector<uint32_t> canvas_;
   std::vector<uint32_t> source_;  // 720 x 400 text or 320 x 200 graphics, 0x00RRGGBB
   ScaleMap text_map_, graphics_map_;
-
-  // What the picture shows.
-  bool drawn_ = false;
-  pc::VideoMode mode_ = pc::VideoMode::kText;
-  std::array<uint8_t, pc::kTextPageBytes> text_{};
-  std::array<uint8_t, pc::kFrameBytes> frame_{};
-  std::array<uint8_t, 768> dac_{};
-  pc::CursorState cursor_{};
-  bool cursor_drawn_ = false;
-  bool blink_ = false;
+  // What the picture shows, in the bytes that decide it: the mode, the DAC, the
+  // page or the frame buffer, and for text the blink bit and the cursor drawn.
+  std::vector<uint8_t> shown_;
 };

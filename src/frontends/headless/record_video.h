@@ -19,9 +19,6 @@ constexpr AVRational kRetraceTime = {500, 35043};
 
 class RecordVideo {
  public:
-  RecordVideo() = default;
-  RecordVideo(const RecordVideo&) = delete;
-  RecordVideo& operator=(const RecordVideo&) = delete;
   ~RecordVideo();
 
   // Finds and opens the encoder and adds the stream; false with a reason.
