@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "frontends/common/shown_text.h"
+
 namespace {
 
 std::optional<uint32_t> ParseClock(const std::string& text) {
@@ -47,15 +49,15 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     const bool valued = name == "--headless" || name == "--snapshots" || name == "--trace" ||
                         name == "--audio" || name == "--clock" || name == "--export-content";
     if (!flag && !valued) {
-      error = "unknown option '" + arg + "'";
+      error = "unknown option '" + Shown(arg) + "'";
       return std::nullopt;
     }
     if (flag && has_value) {
-      error = "option '" + name + "' takes no value";
+      error = "option '" + Shown(name) + "' takes no value";
       return std::nullopt;
     }
     if (valued && value.empty()) {
-      error = "option '" + name + "' needs a value (" + name + "=...)";
+      error = "option '" + Shown(name) + "' needs a value (" + Shown(name) + "=...)";
       return std::nullopt;
     }
     if (name == "--window") options.frontend = Options::Frontend::kWindow;
@@ -75,7 +77,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     if (name == "--clock") {
       const std::optional<uint32_t> clock = ParseClock(value);
       if (!clock) {
-        error = "--clock wants HH:MM:SS, got '" + value + "'";
+        error = "--clock wants HH:MM:SS, got '" + Shown(value) + "'";
         return std::nullopt;
       }
       options.clock_s = *clock;
