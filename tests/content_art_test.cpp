@@ -95,6 +95,8 @@ TEST(ContentArt, TitleScreenLeavesTheRunnersTheirCells) {
   // Credits: inside columns 28-51, spaces on black around them.
   EXPECT_EQ(Text(TitleScreen, 17, 28, 51), "Glimmervoxhaven Issue #2");
   EXPECT_NE(Text(TitleScreen, 18, 28, 51).find("Vexel"), std::string::npos);
+  // The reader is Maelstrom's, as the editorial, the member list and the hidden page say.
+  EXPECT_EQ(Text(TitleScreen, 19, 28, 51), "Reader v2.0 by Maelstrom");
   for (int r = 17; r <= 19; ++r) {
     EXPECT_NE(Text(TitleScreen, r, 28, 51), std::string(24, ' ')) << "row " << r;
     for (int c = 1; c <= 80; ++c) {
