@@ -1,7 +1,8 @@
 # The intro picture, painted by a program of ours at build time.
 add_executable(painter tools/painter/painter.cpp tools/painter/scene.cpp
-  tools/painter/palette.cpp tools/painter/noise.cpp tools/painter/lettering.cpp
-  tools/painter/picture_check.cpp)
+  tools/painter/composition.cpp tools/painter/landscape.cpp tools/painter/shore.cpp
+  tools/painter/logo.cpp tools/painter/palette.cpp tools/painter/noise.cpp
+  tools/painter/lettering.cpp tools/painter/picture_check.cpp)
 target_compile_options(painter PRIVATE ${GVH_WARNINGS})
 target_link_libraries(painter PRIVATE tool_preview)  # defined in screens.cmake
 file(MAKE_DIRECTORY ${GVH_GENERATED}/content ${CMAKE_BINARY_DIR}/previews)
