@@ -1,10 +1,14 @@
-# The intro picture, painted by a program of ours at build time.
-add_executable(painter tools/painter/painter.cpp tools/painter/scene.cpp
-  tools/painter/composition.cpp tools/painter/landscape.cpp tools/painter/shore.cpp
-  tools/painter/logo.cpp tools/painter/palette.cpp tools/painter/noise.cpp
-  tools/painter/lettering.cpp tools/painter/picture_check.cpp)
+# The intro picture, painted by a program of ours at build time. Its parts are a
+# library so the tests can look at the lettering and the pines on their own.
+add_library(painter_scene STATIC tools/painter/scene.cpp tools/painter/composition.cpp
+  tools/painter/landscape.cpp tools/painter/shore.cpp tools/painter/logo.cpp
+  tools/painter/palette.cpp tools/painter/noise.cpp tools/painter/lettering.cpp
+  tools/painter/picture_check.cpp)
+target_include_directories(painter_scene PUBLIC tools)
+target_compile_options(painter_scene PRIVATE ${GVH_WARNINGS})
+add_executable(painter tools/painter/painter.cpp)
 target_compile_options(painter PRIVATE ${GVH_WARNINGS})
-target_link_libraries(painter PRIVATE tool_preview)  # defined in screens.cmake
+target_link_libraries(painter PRIVATE painter_scene tool_preview)  # tool_preview: screens.cmake
 file(MAKE_DIRECTORY ${GVH_GENERATED}/content ${CMAKE_BINARY_DIR}/previews)
 
 add_custom_command(
@@ -19,3 +23,4 @@ target_sources(magazine PRIVATE ${GVH_GENERATED}/content/intro_picture.cpp)
 cmake_language(DEFER CALL target_compile_definitions unit_tests PRIVATE
   GVH_PAINTER="$<TARGET_FILE:painter>")
 cmake_language(DEFER CALL add_dependencies unit_tests painter)
+cmake_language(DEFER CALL target_link_libraries unit_tests PRIVATE painter_scene)

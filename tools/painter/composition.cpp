@@ -18,7 +18,7 @@ Ramps BuildPalette(PaletteBuilder& p) {
   r.deep = AddRamp(p, 12, {{0.0, {5, 4, 14}}, {1.0, {14, 8, 24}}});
   r.cloud = AddRamp(p, 12, {{0.0, {15, 6, 26}}, {0.5, {35, 11, 31}}, {1.0, {62, 35, 27}}});
   // Pines against the light: blue-green in the shade, lighter where the sky reaches.
-  r.pine = AddRamp(p, 8, {{0.0, {4, 4, 10}}, {0.5, {8, 9, 16}}, {1.0, {16, 15, 22}}});
+  r.pine = AddRamp(p, 8, {{0.0, {4, 4, 10}}, {0.5, {9, 9, 17}}, {1.0, {19, 16, 25}}});
   r.chrome_top = AddRamp(p, 12, {{0.0, {4, 8, 27}}, {0.55, {24, 38, 58}}, {0.85, {48, 56, 63}},
                                  {1.0, {63, 63, 63}}});
   r.chrome_foot = AddRamp(p, 12, {{0.0, {14, 5, 4}}, {0.45, {41, 19, 7}}, {0.8, {58, 40, 16}},

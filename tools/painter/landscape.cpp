@@ -45,7 +45,7 @@ double Skyline(const Peak (&peaks)[N], double x, uint32_t seed, double rough) {
 // The near mountains, front to back: a steep massif on the right whose foot comes
 // down into the lake right of the sun, a long low shoulder on the left that hides
 // the sun's lower edge; inside them, lower spurs stand in front of the main ridge.
-constexpr Peak kMain[] = {{0, 76, 0.5, 0.45},  {48, 86, 0.6, 0.42},  {96, 104, 0.6, 0.38},
+constexpr Peak kMain[] = {{20, 73, 0.5, 0.62}, {56, 88, 0.6, 0.45}, {96, 104, 0.6, 0.38},
                           {196, 104, 1.1, 0.5}, {232, 64, 0.95, 0.42}, {292, 70, 0.5, 0.5}};
 constexpr Peak kSpurs1[] = {{24, 104, 0.5, 0.5}, {256, 86, 0.8, 0.6}, {318, 90, 0.6, 0.6}};
 constexpr Peak kSpurs2[] = {{-6, 110, 0.5, 0.4}, {70, 116, 0.5, 0.5}, {214, 108, 0.9, 0.7},

@@ -76,48 +76,62 @@ std::pair<int, int> TopOfFace(const std::vector<TextPixel>& text, int from_x, in
   return {from_x, 0};
 }
 
+// The name's width in pixels from the outer edge of its first stroke to that of its
+// last, slant included.
+double NameWidth(const char* text, const TextStyle& style) {
+  return TextWidth(text, style) + 2 * style.stroke + style.slant * 6 * style.unit_y;
+}
+
 }  // namespace
 
-void PaintLogo(const Ramps& r, const std::vector<Sample>& above, std::vector<uint8_t>& pixels) {
+Lettering NameLettering() {
   TextStyle name;
-  name.unit_x = 2.9;
+  name.unit_x = 2.8;
   name.unit_y = 4.4;
-  name.gap = 3.1;
+  name.gap = 3.4;
   name.stroke = 3.0;  // strokes six or seven pixels wide
   name.outline = 1.0;
   name.close = 1.6;
   name.slant = 0.12;
   const char* kName = "GLIMMERVOXHAVEN";
-  const double height = 6 * name.unit_y;
-  const double name_width = TextWidth(kName, name) + 2 * name.stroke + name.slant * height;
-  name.left = (kW - name_width) / 2 + name.stroke;
+  name.left = (kW - NameWidth(kName, name)) / 2 + name.stroke;
   name.top = 8;
-  const auto name_text = RasterText(kName, name, kW, kH);
+  return {kName, name};
+}
 
-  TextStyle issue = name;
+Lettering IssueLettering() {
+  const Lettering name = NameLettering();
+  TextStyle issue = name.style;
   issue.unit_x = 2.1;
   issue.unit_y = 2.4;
   issue.gap = 2.4;
   issue.stroke = 1.5;
-  issue.outline = 1.0;
+  issue.outline = 1.5;
   issue.close = 0.8;
   const char* kIssue = "ISSUE #2";
-  issue.left = name.left + name_width - 2 * name.stroke - TextWidth(kIssue, issue) - 6;
-  issue.top = name.top + height + 8;
-  const auto issue_text = RasterText(kIssue, issue, kW, kH);
+  const double name_right = name.style.left - name.style.stroke + NameWidth(name.text, name.style);
+  issue.left = name_right - name.style.stroke - TextWidth(kIssue, issue) - 6;
+  issue.top = name.style.top + 6 * name.style.unit_y + 8;
+  return {kIssue, issue};
+}
 
+void PaintLogo(const Ramps& r, const std::vector<Sample>& above, std::vector<uint8_t>& pixels) {
+  const Lettering name = NameLettering(), issue = IssueLettering();
+  const auto name_text = RasterText(name.text, name.style, kW, kH);
+  const auto issue_text = RasterText(issue.text, issue.style, kW, kH);
   PaintText(name_text, above, r, true, pixels);
   PaintText(issue_text, above, r, false, pixels);
 
   // Glints where the light catches the chrome: the G's top left shoulder, the top of
   // the last letter, and the issue's end.
-  const int name_left = static_cast<int>(name.left);
+  const int name_left = static_cast<int>(name.style.left);
   const auto g = TopOfFace(name_text, name_left, name_left + 8);
   Glint(r, g.first + 2, g.second + 1, 5, pixels);
-  const int name_right = static_cast<int>(name.left + name_width);
+  const int name_right = static_cast<int>(name.style.left + NameWidth(name.text, name.style));
   const auto n = TopOfFace(name_text, name_right - 8, name_right);
   Glint(r, n.first, n.second + 1, 3, pixels);
-  const int issue_right = static_cast<int>(issue.left + TextWidth(kIssue, issue) + issue.stroke + 3);
+  const int issue_right =
+      static_cast<int>(issue.style.left + TextWidth(issue.text, issue.style) + issue.style.stroke + 3);
   const auto two = TopOfFace(issue_text, issue_right - 5, issue_right);
   Glint(r, two.first, two.second + 1, 2, pixels);
 }

@@ -6,6 +6,19 @@
 
 #include "painter/composition.h"
 #include "painter/landscape.h"
+#include "painter/lettering.h"
+
+// A line of lettering and where it stands.
+struct Lettering {
+  const char* text;
+  TextStyle style;
+};
+
+// The magazine's name across the top, strokes six or seven pixels wide.
+Lettering NameLettering();
+
+// The issue under the name's right end.
+Lettering IssueLettering();
 
 // Paints the name and the issue, with their outlines, shadows and glints.
 void PaintLogo(const Ramps& r, const std::vector<Sample>& above, std::vector<uint8_t>& pixels);

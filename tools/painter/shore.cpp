@@ -46,25 +46,42 @@ PineCut InPine(int x, int y, const Pine& p) {
   return {true, std::clamp(dx / half_width, -1.0, 1.0), tier};
 }
 
-}  // namespace
+bool Ground(int x, int y) { return y >= ShoreTop(x + 0.5); }
 
-void PaintShore(const Ramps& r, std::vector<uint8_t>& pixels) {
-  std::vector<signed char> pine_of(pixels.size(), -1);
-  std::vector<double> across(pixels.size()), tier(pixels.size());
+// Which pine covers each pixel above the ground, and where in it the pixel lies.
+struct Cover {
+  std::vector<int> pine_of;
+  std::vector<double> across, tier;
+};
+
+Cover CoverPines() {
+  Cover c;
+  c.pine_of.assign(static_cast<size_t>(kW) * kH, -1);
+  c.across.assign(c.pine_of.size(), 0);
+  c.tier.assign(c.pine_of.size(), 0);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x)
       for (int i = 0; i < static_cast<int>(std::size(kPines)); ++i) {
         const PineCut cut = InPine(x, y, kPines[i]);
-        if (!cut.inside) continue;
+        if (!cut.inside || Ground(x, y)) continue;
         const size_t at = static_cast<size_t>(y * kW + x);
-        pine_of[at] = static_cast<signed char>(i);
-        across[at] = cut.across;
-        tier[at] = cut.tier;
+        c.pine_of[at] = i;
+        c.across[at] = cut.across;
+        c.tier[at] = cut.tier;
       }
-  auto ground = [](int x, int y) { return y >= ShoreTop(x + 0.5); };
+  return c;
+}
+
+}  // namespace
+
+std::vector<int> PineMap() { return CoverPines().pine_of; }
+
+void PaintShore(const Ramps& r, std::vector<uint8_t>& pixels) {
+  const Cover cover = CoverPines();
+  const std::vector<int>& pine_of = cover.pine_of;
   auto solid = [&](int x, int y) {
     if (x < 0 || x >= kW || y < 0) return false;
-    return y >= kH || ground(x, y) || pine_of[static_cast<size_t>(y * kW + x)] >= 0;
+    return y >= kH || Ground(x, y) || pine_of[static_cast<size_t>(y * kW + x)] >= 0;
   };
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
@@ -73,13 +90,14 @@ void PaintShore(const Ramps& r, std::vector<uint8_t>& pixels) {
       const int toward = x < kSunX ? 1 : -1;  // the column step towards the sun
       const bool rim = !solid(x + toward, y) || !solid(x, y - 1);
       const double warmth = std::exp(-std::pow((x - kSunX) / 120.0, 2));
-      if (pine_of[at] >= 0 && !ground(x, y)) {
-        // Three tones and a rim: the shade under each tier, the body, the side that
-        // faces the sun, and its lit edge.
-        const double sunward = across[at] * toward;
-        double t = 0.35;
-        if (tier[at] < 0.22) t = 0.0;
-        else if (sunward > 0.15) t = 0.7;
+      if (pine_of[at] >= 0) {
+        // Four tones and a rim: the shade under each tier, the body, the side that
+        // faces the sun, the branch tips that catch the light, and the lit edge.
+        const double sunward = cover.across[at] * toward;
+        double t = 0.3;
+        if (cover.tier[at] < 0.2) t = 0.0;
+        else if (sunward > 0.4 && cover.tier[at] > 0.45) t = 0.9;
+        else if (sunward > 0.05) t = 0.55;
         if (rim && sunward > -0.3) {
           pixels[at] = Shade(r.sun, 0.05 + 0.35 * warmth);
           continue;

@@ -8,3 +8,6 @@
 
 // Paints the shore and its pines over the scene's pixels (row-major, kW x kH).
 void PaintShore(const Ramps& r, std::vector<uint8_t>& pixels);
+
+// For every pixel, the number of the pine that PaintShore paints there, or -1.
+std::vector<int> PineMap();
