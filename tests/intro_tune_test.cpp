@@ -1,0 +1,168 @@
+// The intro tune's mix and voice leading, read from the stored module and heard
+// through the program's own player: the lead above the bass, the arpeggio under
+// the lead, an echo that never rubs a semitone against it, and an opening as full
+// as what follows it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+#include "test_host.h"
+#include "platform/fm_chip.h"
+#include "content/intro_module.h"
+#include "music/music.h"
+
+namespace {
+
+constexpr int kOrderOffset = 1536;
+constexpr int kPatternOffset = 1587;
+constexpr int kPatternBytes = 1152;
+constexpr int kPositions = 17;  // position 17 holds the loop marker
+constexpr int kLead = 0, kEcho = 1, kBass = 2, kArp = 3;
+constexpr uint64_t kTicksPerPosition = 64 * 2;
+
+const uint8_t* Cell(const uint8_t* module, int pattern, int row, int channel) {
+  return module + kPatternOffset + pattern * kPatternBytes + (row * 9 + channel) * 2;
+}
+
+// The pitch each channel sounds on each row of one pass, in semitones (-1 for
+// none): a note sounds until the next note or key off on its channel.
+std::vector<std::array<int, 9>> SoundingPitches(const uint8_t* module) {
+  std::vector<std::array<int, 9>> rows;
+  std::array<int, 9> now;
+  now.fill(-1);
+  for (int position = 0; position < kPositions; ++position) {
+    const int pattern = module[kOrderOffset + position];
+    for (int row = 0; row < 64; ++row) {
+      for (int c = 0; c < 9; ++c) {
+        const uint8_t note = Cell(module, pattern, row, c)[0];
+        if (note == 0x7F) now[static_cast<size_t>(c)] = -1;
+        else if (note >= 1 && note <= 96) now[static_cast<size_t>(c)] = note;
+      }
+      rows.push_back(now);
+    }
+  }
+  return rows;
+}
+
+// How many semitones above its note an instrument sounds: the carrier's
+// frequency multiple (its low four bits; 0 stands for one half).
+double OctaveShift(const uint8_t* module, int instrument) {
+  static constexpr double kMultiple[16] = {0.5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 12, 12, 15, 15};
+  return 12 * std::log2(kMultiple[module[instrument * 12] & 0x0F]);
+}
+
+TEST(IntroTune, TheEchoNeverRubsASemitoneAgainstTheLead) {
+  int together = 0, rubs = 0;
+  for (const auto& row : SoundingPitches(IntroModule)) {
+    if (row[kLead] < 0 || row[kEcho] < 0) continue;
+    ++together;
+    const int interval = std::abs(row[kLead] - row[kEcho]) % 12;
+    rubs += interval == 1 || interval == 11;
+  }
+  EXPECT_EQ(rubs, 0) << "rows where the echo sounds a minor second or a major seventh";
+  EXPECT_GT(together, kPositions * 64 / 2) << "the echo is heard for most of the tune";
+}
+
+TEST(IntroTune, TheArpeggioSoundsBelowTheLead) {
+  double lead_lowest = 1e9, arp_highest = -1e9;
+  for (const auto& row : SoundingPitches(IntroModule)) {
+    if (row[kLead] >= 0) lead_lowest = std::min(lead_lowest, row[kLead] + OctaveShift(IntroModule, 0));
+    if (row[kArp] >= 0) arp_highest = std::max(arp_highest, row[kArp] + OctaveShift(IntroModule, 3));
+  }
+  EXPECT_LT(arp_highest, lead_lowest);
+}
+
+// The tune through the program's player on a test clock, rendered as it plays and
+// summed up as it goes (a pass is six million frames: none are kept).
+class LevelHost : public TestHost {
+ public:
+  double sum = 0;
+  uint64_t samples = 0;
+
+  void WaitUntil(uint64_t us) override {
+    while (now_us < us) {
+      const uint64_t tick = pc::TickTimeUs(ticks_run + 1);
+      const uint64_t step = std::min(us, tick);
+      const uint64_t target = step * pc::kFmSampleRate / 1000000;
+      while (frames_ < target) {
+        int16_t buffer[2 * 1024];
+        const int frames = static_cast<int>(std::min<uint64_t>(1024, target - frames_));
+        pc::RenderFm(buffer, frames);
+        for (int i = 0; i < 2 * frames; ++i) sum += static_cast<double>(buffer[i]) * buffer[i];
+        samples += static_cast<uint64_t>(2 * frames);
+        frames_ += static_cast<uint64_t>(frames);
+      }
+      now_us = step;
+      if (now_us >= tick) {
+        ++ticks_run;
+        pc::RunTimerTick();
+      }
+    }
+  }
+  // The RMS level in dB of full scale over the next `positions` positions.
+  double LevelDb(int positions) {
+    sum = 0;
+    samples = 0;
+    WaitUntil(pc::TickTimeUs(ticks_run + static_cast<uint64_t>(positions) * kTicksPerPosition));
+    return 10 * std::log10(sum / static_cast<double>(samples) / (32768.0 * 32768.0));
+  }
+
+ private:
+  uint64_t frames_ = 0;
+};
+
+// The opening and the theme (positions 0 to 6, 49 s): enough to hear the mix of
+// every voice, at a quarter of the cost of a whole pass.
+constexpr int kHeard = 7;
+
+class IntroTuneMix : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::AttachHost(&host);
+    pc::SetStartTimeOfDay(12 * 3600);
+    pc::ResetMachine();
+    InitMusic();
+    MusicEnabled = 1;
+  }
+  void TearDown() override {
+    StopMusic();
+    pc::SetTickHandler(nullptr);
+    pc::AttachHost(nullptr);
+  }
+  // The level of one channel alone: every other channel's cells blanked.
+  double SoloLevelDb(int channel) {
+    std::vector<uint8_t> module(IntroModule, IntroModule + kIntroModuleBytes);
+    for (int p = 0; p < 10; ++p)
+      for (int r = 0; r < 64; ++r)
+        for (int c = 0; c < 9; ++c) {
+          if (c == channel) continue;
+          uint8_t* cell = module.data() + (Cell(module.data(), p, r, c) - module.data());
+          cell[0] = cell[1] = 0;
+        }
+    StartMusic(module.data(), 1);
+    const double level = host.LevelDb(kHeard);
+    StopMusic();
+    return level;
+  }
+  LevelHost host;
+};
+
+TEST_F(IntroTuneMix, TheLeadSitsThreeToSixDbAboveTheBass) {
+  const double lead_db = SoloLevelDb(kLead);
+  const double bass_db = SoloLevelDb(kBass);
+  EXPECT_GE(lead_db - bass_db, 3.0) << "lead " << lead_db << " dB, bass " << bass_db << " dB";
+  EXPECT_LE(lead_db - bass_db, 6.0) << "lead " << lead_db << " dB, bass " << bass_db << " dB";
+}
+
+TEST_F(IntroTuneMix, TheOpeningIsAsFullAsWhatFollows) {
+  StartMusic(IntroModule, 1);
+  const double opening_db = host.LevelDb(2);
+  const double theme_db = host.LevelDb(kHeard - 2);
+  EXPECT_GT(opening_db, theme_db - 2.0) << "opening " << opening_db << " dB, then " << theme_db << " dB";
+}
+
+}  // namespace
