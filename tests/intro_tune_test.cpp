@@ -10,8 +10,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "test_host.h"
-#include "platform/fm_chip.h"
+#include "audio_levels.h"
 #include "content/intro_module.h"
 #include "music/music.h"
 
@@ -76,62 +75,23 @@ TEST(IntroTune, TheArpeggioSoundsBelowTheLead) {
   EXPECT_LT(arp_highest, lead_lowest);
 }
 
-// The tune through the program's player on a test clock, rendered as it plays and
-// summed up as it goes (a pass is six million frames: none are kept).
-class LevelHost : public TestHost {
- public:
-  double sum = 0;
-  uint64_t samples = 0;
-
-  void WaitUntil(uint64_t us) override {
-    while (now_us < us) {
-      const uint64_t tick = pc::TickTimeUs(ticks_run + 1);
-      const uint64_t step = std::min(us, tick);
-      const uint64_t target = step * pc::kFmSampleRate / 1000000;
-      while (frames_ < target) {
-        int16_t buffer[2 * 1024];
-        const int frames = static_cast<int>(std::min<uint64_t>(1024, target - frames_));
-        pc::RenderFm(buffer, frames);
-        for (int i = 0; i < 2 * frames; ++i) sum += static_cast<double>(buffer[i]) * buffer[i];
-        samples += static_cast<uint64_t>(2 * frames);
-        frames_ += static_cast<uint64_t>(frames);
-      }
-      now_us = step;
-      if (now_us >= tick) {
-        ++ticks_run;
-        pc::RunTimerTick();
-      }
-    }
-  }
-  // The RMS level in dB of full scale over the next `positions` positions.
-  double LevelDb(int positions) {
-    sum = 0;
-    samples = 0;
-    WaitUntil(pc::TickTimeUs(ticks_run + static_cast<uint64_t>(positions) * kTicksPerPosition));
-    return 10 * std::log10(sum / static_cast<double>(samples) / (32768.0 * 32768.0));
-  }
-
- private:
-  uint64_t frames_ = 0;
-};
-
 // The opening and the theme (positions 0 to 6, 49 s): enough to hear the mix of
 // every voice, at a quarter of the cost of a whole pass.
 constexpr int kHeard = 7;
 
-class IntroTuneMix : public ::testing::Test {
+// The tune through the program's player on a test clock, summed up as it plays
+// (a pass is six million frames: none are kept).
+class IntroTuneMix : public MusicOnATestClock {
  protected:
   void SetUp() override {
-    pc::AttachHost(&host);
-    pc::SetStartTimeOfDay(12 * 3600);
-    pc::ResetMachine();
-    InitMusic();
-    MusicEnabled = 1;
+    MusicOnATestClock::SetUp();
+    host.keep = false;
   }
-  void TearDown() override {
-    StopMusic();
-    pc::SetTickHandler(nullptr);
-    pc::AttachHost(nullptr);
+  // The RMS level over the next `positions` positions of what plays.
+  double LevelDb(int positions) {
+    host.ResetSums();
+    host.RunTicks(static_cast<uint64_t>(positions) * kTicksPerPosition);
+    return host.SummedLevelDb();
   }
   // The level of one channel alone: every other channel's cells blanked.
   double SoloLevelDb(int channel) {
@@ -144,11 +104,10 @@ class IntroTuneMix : public ::testing::Test {
           cell[0] = cell[1] = 0;
         }
     StartMusic(module.data(), 1);
-    const double level = host.LevelDb(kHeard);
+    const double level = LevelDb(kHeard);
     StopMusic();
     return level;
   }
-  LevelHost host;
 };
 
 TEST_F(IntroTuneMix, TheLeadSitsThreeToSixDbAboveTheBass) {
@@ -160,8 +119,8 @@ TEST_F(IntroTuneMix, TheLeadSitsThreeToSixDbAboveTheBass) {
 
 TEST_F(IntroTuneMix, TheOpeningIsAsFullAsWhatFollows) {
   StartMusic(IntroModule, 1);
-  const double opening_db = host.LevelDb(2);
-  const double theme_db = host.LevelDb(kHeard - 2);
+  const double opening_db = LevelDb(2);
+  const double theme_db = LevelDb(kHeard - 2);
   EXPECT_GT(opening_db, theme_db - 2.0) << "opening " << opening_db << " dB, then " << theme_db << " dB";
 }
 

@@ -99,23 +99,7 @@ TEST(IntroModule, IsExportedAndOnePassLastsAboutTwoMinutesInAdPlug) {
   std::filesystem::remove_all(dir);
 }
 
-// A fresh machine on a test clock that renders the chip, with music allowed.
-class MusicTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    pc::AttachHost(&host);
-    pc::SetStartTimeOfDay(12 * 3600);
-    pc::ResetMachine();
-    InitMusic();
-    MusicEnabled = 1;
-  }
-  void TearDown() override {
-    StopMusic();
-    pc::SetTickHandler(nullptr);
-    pc::AttachHost(nullptr);
-  }
-  AudioHost host;
-};
+using MusicTest = MusicOnATestClock;
 
 TEST_F(MusicTest, LoopsOverPositionsZeroToSixteenPassAfterPass) {
   host.render = false;  // six minutes of ticks; the sound is not looked at
