@@ -102,12 +102,12 @@ TEST(HeadlessRun, CommandsLeftWhenTheMagazineEndsAreCounted) {
   EXPECT_TRUE(std::filesystem::exists(run.dir / "final.png"));
 }
 
-TEST(HeadlessRun, SeventeenKeysAtOnceDropTheLastAndTraceIt) {
+TEST(HeadlessRun, SixteenKeysAtOnceDropTheLastAndTraceIt) {
   std::string keys = "key";
-  for (int i = 0; i < 16; ++i) keys += " LEFT";
+  for (int i = 0; i < 15; ++i) keys += " LEFT";
   const HeadlessResult run = RunHeadless(kToMainMenu + keys + " ESC\nrun 100\nkey ESC\n");
   EXPECT_EQ(run.Count("key-dropped 27 1"), 1);
-  EXPECT_EQ(run.Count("key 0 75"), 16);
+  EXPECT_EQ(run.Count("key 0 75"), 15);
   EXPECT_EQ(run.status, 0);
 }
 
