@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "content/export.h"
+#include "frontends/common/export_content.h"
 #include "content/intro_words.h"
 #include "content/picture.h"
 #include "content/screens.h"
@@ -275,7 +275,7 @@ void WriteAll(const fs::path& path, std::span<const uint8_t> bytes) {
 TEST(ContentArt, ExportWritesEachItemInItsStoredFormat) {
   const fs::path dir = FreshDir("export");
   std::string error;
-  ASSERT_TRUE(ExportContent(dir.string(), error)) << error;
+  ASSERT_EQ(ExportContent(dir.string(), error), 0) << error;
   const struct {
     const char* file;
     std::span<const uint8_t> bytes;

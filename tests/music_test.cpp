@@ -14,7 +14,7 @@
 
 #include "audio_levels.h"
 #include "headless_run.h"
-#include "content/export.h"
+#include "frontends/common/export_content.h"
 #include "content/intro_module.h"
 #include "music/fading_opl.h"
 
@@ -83,7 +83,7 @@ TEST(IntroModule, IsExportedAndOnePassLastsAboutTwoMinutesInAdPlug) {
   const auto dir = std::filesystem::temp_directory_path() / ("gvh-music-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string error;
-  ASSERT_TRUE(ExportContent(dir.string(), error)) << error;
+  ASSERT_EQ(ExportContent(dir.string(), error), 0) << error;
   std::ifstream in(dir / "intro-module.hsc", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_EQ(bytes.size(), 13107u);
