@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cpp_bytes.h"
 #include "render/cp437.h"
 #include "png_read.h"
 
@@ -161,10 +162,8 @@ bool ReadRomFont(const std::string& path, std::vector<uint8_t>& glyphs) {
 
 void WriteArray(std::ofstream& out, const char* name, const uint8_t* bytes, size_t count) {
   out << "const uint8_t " << name << "[" << count << "] = {";
-  for (size_t i = 0; i < count; ++i) {
-    out << (i % 16 == 0 ? "\n    " : " ") << static_cast<int>(bytes[i]) << ",";
-  }
-  out << "\n};\n";
+  WriteCppBytes(out, {bytes, count}, 16);
+  out << "};\n";
 }
 
 }  // namespace

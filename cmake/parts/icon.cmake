@@ -1,7 +1,7 @@
 # The program's icon in the sizes a desktop asks for, and the window's own,
 # cut from the painted intro picture by tools/icon.
 add_executable(icon_tool tools/icon/icon_tool.cpp ${GVH_GENERATED}/content/intro_picture.cpp)
-target_include_directories(icon_tool PRIVATE ${GVH_GENERATED})
+target_include_directories(icon_tool PRIVATE ${GVH_GENERATED} tools)
 target_compile_options(icon_tool PRIVATE ${GVH_WARNINGS})
 target_link_libraries(icon_tool PRIVATE render)
 

@@ -10,6 +10,7 @@ constexpr char kArticleSourcesPath[] = \"${GVH_ARTICLE_SOURCES}\";
 target_compile_definitions(unit_tests PRIVATE
   GVH_PAINTER="$<TARGET_FILE:painter>")
 add_dependencies(unit_tests painter)
+target_link_libraries(unit_tests PRIVATE painter_scene)
 
 target_compile_definitions(unit_tests PRIVATE
   GVH_SCREEN_TOOL="$<TARGET_FILE:screen_tool>"

@@ -1,12 +1,10 @@
-// Writes an RGB image as a PNG file.
+// Encodes an RGB image as PNG, in memory or into a file.
 #pragma once
-#include <cstdio>
 #include <string>
 
 #include "render/render.h"
 
+// The PNG file's bytes; false with a reason in `error` when it cannot be encoded.
+bool EncodePng(const Image& image, std::string& bytes, std::string& error);
 // False with a reason in `error` when the file cannot be written.
 bool WritePng(const std::string& path, const Image& image, std::string& error);
-// The same into a file opened for writing by the caller (closed here); `name`
-// is for the error.
-bool WritePng(std::FILE* file, const std::string& name, const Image& image, std::string& error);

@@ -1,5 +1,5 @@
 // Build tool: the program's icon, cut from the intro picture as a person sees it
-// (320 x 200 shown at 4:3): the middle square of the screen, with the logo along
+// (320 x 200 shown at 4:3): a square of the screen around the sun, with the logo along
 // its top and the sun below, averaged down to each icon size. Writes the icons
 // as PNG files and the window's icon as a C++ source.
 //
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cpp_bytes.h"
 #include "content/picture.h"
 #include "render/png.h"
 #include "render/render.h"
@@ -20,8 +21,8 @@ namespace {
 
 constexpr int kWindowIconSize = 64;
 
-// The screen at 4:3 is 4 units by 3; the middle 3 by 3 is 240 of the 320 columns.
-constexpr int kCropLeft = 40;
+// The screen at 4:3 is 4 units by 3; a 3 by 3 square is 240 of the 320 columns.
+constexpr int kCropLeft = 20;  // the sun stands left of the middle
 constexpr int kCropWidth = 240;
 constexpr int kCropHeight = 200;
 
@@ -60,10 +61,8 @@ std::string CppSource(const Image& icon) {
          "extern const int kWindowIconSize = " << icon.width << ";\n"
          "// RGB, row by row.\n"
          "extern const uint8_t kWindowIconRgb[] = {";
-  for (size_t i = 0; i < icon.rgb.size(); ++i) {
-    out << (i % 24 == 0 ? "\n    " : " ") << static_cast<int>(icon.rgb[i]) << ",";
-  }
-  out << "\n};\n";
+  WriteCppBytes(out, icon.rgb, 24);
+  out << "};\n";
   return out.str();
 }
 

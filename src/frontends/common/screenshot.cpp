@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #include "render/png.h"
 #include "render/render.h"
@@ -68,7 +69,30 @@ std::string ScreenshotName(const std::tm& local_time, int attempt) {
   return std::string("glimmervoxhaven-") + stamp + suffix + ".png";
 }
 
+namespace {
+
+// All of `bytes` into `fd`, which is closed; false with errno set when any of it fails.
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int saved = n < 0 ? errno : EIO;
+      ::close(fd);
+      errno = saved;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return ::close(fd) == 0;
+}
+
+}  // namespace
+
 bool SaveScreenshot(const pc::Screen& screen, const std::string& folder, std::string& path, std::string& error) {
+  std::string bytes;
+  if (!EncodePng(RenderScreen(screen), bytes, error)) return false;
   const std::time_t now = std::time(nullptr);
   std::tm local_time{};
   localtime_r(&now, &local_time);
@@ -77,19 +101,9 @@ bool SaveScreenshot(const pc::Screen& screen, const std::string& folder, std::st
     // Made here and now, or not at all: O_EXCL neither reuses a file nor follows a link.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
+    if (fd < 0 || !WriteAll(fd, bytes)) {
       error = path + ": " + std::strerror(errno);
-      return false;
-    }
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-      error = path + ": " + std::strerror(errno);
-      ::close(fd);
-      ::unlink(path.c_str());
-      return false;
-    }
-    if (!WritePng(file, path, RenderScreen(screen), error)) {
-      ::unlink(path.c_str());
+      if (fd >= 0) ::unlink(path.c_str());
       return false;
     }
     return true;
