@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
@@ -303,21 +304,21 @@ TEST(Record, RefusesBadRequestsBeforeAnythingRuns) {
 // file, up to its end: a signal (sent once the `words` snapshot is written),
 // the exhausted heap (203), a wait for a key no script gives (3).
 TEST(Record, EveryWayOutLeavesAPlayableFileUpToTheEnd) {
-  const std::string kUntilSignal = "run 2500\nsnap words\nrun 3600000\n";
+  const std::string kUntilSignal = "run 2500\nsnap words\nrun 120000\n";
   const struct {
     const char* file;
     const char* size;  // nullptr: the default
     std::string script, environment;
-    const char* signal;  // nullptr: none
+    int signal;  // 0: none
     int status;
     std::vector<std::string> streams;
   } kCases[] = {
-      {"end.mkv", nullptr, kUntilSignal, "", "TERM", 143, {"video ffv1 1440x1080", "audio flac 49716 2"}},
-      {"end.mp4", "320x240", kUntilSignal, "", "INT", 130, {"video h264 320x240", "audio aac 48000 2"}},
-      {"end.gif", "320x240", kUntilSignal, "", "HUP", 129, {"video gif 320x240"}},
-      {"end.webm", "320x240", kToMainMenu + "key ENTER\nidle\n", "GVH_HEAP_LIMIT=40499 ", nullptr, 203,
+      {"end.mkv", nullptr, kUntilSignal, "", SIGTERM, 143, {"video ffv1 1440x1080", "audio flac 49716 2"}},
+      {"end.mp4", "320x240", kUntilSignal, "", SIGINT, 130, {"video h264 320x240", "audio aac 48000 2"}},
+      {"end.gif", "320x240", kUntilSignal, "", SIGHUP, 129, {"video gif 320x240"}},
+      {"end.webm", "320x240", kToMainMenu + "key ENTER\nidle\n", "GVH_HEAP_LIMIT=40499 ", 0, 203,
        {"video vp9 320x240", "audio opus 48000 2"}},
-      {"end.mkv", "320x240", "idle\n", "", nullptr, 3, {"video ffv1 320x240", "audio flac 49716 2"}},
+      {"end.mkv", "320x240", "idle\n", "", 0, 3, {"video ffv1 320x240", "audio flac 49716 2"}},
   };
   static int counter = 0;
   for (const auto& c : kCases) {
@@ -326,13 +327,25 @@ TEST(Record, EveryWayOutLeavesAPlayableFileUpToTheEnd) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "run.script") << c.script;
-    std::string run = c.environment + "'" + GVH_BINARY + "' --headless=run.script --trace=trace.txt --record=" +
-                      c.file + (c.size != nullptr ? std::string(" --record-size=") + c.size : "") + " 2>stderr.txt";
-    if (c.signal != nullptr) {
-      run += " & pid=$!; for i in $(seq 1200); do [ -e words.png ] && break; sleep 0.05; done; sleep 0.2; kill -" +
-             std::string(c.signal) + " $pid; wait $pid";
+    const std::string run = "cd " + Quoted(dir) + " && " + c.environment + "exec '" + GVH_BINARY +
+                            "' --headless=run.script --trace=trace.txt --record=" + c.file +
+                            (c.size != nullptr ? std::string(" --record-size=") + c.size : "") + " 2>stderr.txt";
+    // Its own process with the signals as a terminal's foreground job has them
+    // (a shell's background job would ignore SIGINT).
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      for (const int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+      ::execl("/bin/sh", "sh", "-c", run.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
     }
-    const int raw = std::system(("cd " + Quoted(dir) + " && { " + run + "; }; exit $?").c_str());
+    ASSERT_GT(pid, 0);
+    if (c.signal != 0) {
+      for (int i = 0; i < 1200 && !std::filesystem::exists(dir / "words.png"); ++i) ::usleep(50000);
+      ::usleep(200000);
+      ::kill(pid, c.signal);
+    }
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     EXPECT_EQ(status, c.status) << c.file << ": " << ReadFile(dir / "stderr.txt");
     std::vector<std::string> trace;
