@@ -277,6 +277,8 @@ TEST(Record, RefusesBadRequestsBeforeAnythingRuns) {
       {"", headless + "--record=show", "", "unknown extension", {}},
       {"", headless + "--record=no/such/folder/show.mkv", "", "No such file or directory", {}},
       {"", headless + "--record=taken.mkv", "mkdir taken.mkv && ", "taken.mkv: Is a directory", {"taken.mkv"}},
+      {"", headless + "--record=trace.txt.mkv --trace=trace.txt.mkv", "", "is the same file as the trace", {}},
+      {"", headless + "--record=run.script", "", "the recording run.script is the same file as the script", {}},
       {"", "--record=show.mkv", "", "--record needs --headless=SCRIPT", {}},
       {"", "--terminal --record=show.mkv", "", "--record needs --headless=SCRIPT", {}},
       {"", headless + "--record=show.mkv --record-size=641x480", "", "--record-size wants WIDTHxHEIGHT", {}},
@@ -294,6 +296,11 @@ TEST(Record, RefusesBadRequestsBeforeAnythingRuns) {
     EXPECT_NE(refusal.stderr_text.find(c.message), std::string::npos) << c.arguments << ": " << refusal.stderr_text;
     EXPECT_EQ(refusal.left, c.left) << c.arguments;
   }
+  // A recording that fails on the way (a full disk) ends the run with status 4.
+  const Refusal full = RunRefused("", headless + "--record=full.mkv --record-size=64x48", "ln -s /dev/full full.mkv && ");
+  EXPECT_EQ(full.status, 4) << full.stderr_text;
+  EXPECT_NE(full.stderr_text.find("cannot record to full.mkv: flac: No space left on device"), std::string::npos)
+      << full.stderr_text;
   // The same program with the shim but nothing hidden records: the shim hides only what it is told.
   const Refusal fine = RunRefused(hide, headless + "--record=show.mp4 --record-size=64x48");
   EXPECT_EQ(fine.status, 3) << fine.stderr_text;
