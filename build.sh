@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev
-  libsdl2-dev libadplug-dev adplay console-setup-linux xvfb xauth xdotool tmux libx11-dev openbox)
+  libsdl2-dev libadplug-dev adplay console-setup-linux xvfb xauth xdotool tmux libx11-dev openbox
+  libncurses-dev xterm)
 
 missing=()
 for p in "${packages[@]}"; do
