@@ -10,3 +10,13 @@ foreach(scenario menus sigterm crash resize)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal_in_tmux.sh $<TARGET_FILE:glimmervoxhaven> ${scenario})
   set_tests_properties(terminal.tmux.${scenario} PROPERTIES LABELS terminal TIMEOUT 240)
 endforeach()
+
+# A terminal that shows pictures: xterm as a VT340 under an Xvfb of its own,
+# its screenshots compared with the headless snapshots by picture_match.
+add_executable(picture_match tests/terminal/picture_match.cpp)
+target_compile_options(picture_match PRIVATE ${GVH_WARNINGS})
+target_link_libraries(picture_match PRIVATE PkgConfig::PNG)
+add_test(NAME terminal.xterm_sixel
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal/xterm_test.sh
+          $<TARGET_FILE:glimmervoxhaven> $<TARGET_FILE:window_probe> $<TARGET_FILE:picture_match>)
+set_tests_properties(terminal.xterm_sixel PROPERTIES LABELS terminal TIMEOUT 240)
