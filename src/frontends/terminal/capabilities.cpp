@@ -1,6 +1,8 @@
 #include "frontends/terminal/capabilities.h"
 
 #include <iconv.h>
+#include <linux/kd.h>
+#include <sys/ioctl.h>
 #include <langinfo.h>
 #include <term.h>
 #include <unistd.h>
@@ -9,6 +11,9 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
+#include <cerrno>
 
 #include "render/cp437.h"
 #include "render/utf8.h"
@@ -49,6 +54,26 @@ PictureMode Forced(Options::Pictures pictures) {
   return PictureMode::kHalves;
 }
 
+bool HasAll(const Charset& charset, std::u32string_view glyphs) {
+  for (const char32_t g : glyphs) {
+    if (!charset.Has(g)) return false;
+  }
+  return true;
+}
+
+// The characters of the Linux console's font, from its Unicode map.
+std::set<char32_t> ConsoleFont() {
+  std::set<char32_t> font;
+  unimapdesc map{};
+  std::vector<unipair> pairs;
+  if (::ioctl(STDOUT_FILENO, GIO_UNIMAP, &map) != 0 && errno != ENOMEM) return font;
+  pairs.resize(map.entry_ct);
+  map.entries = pairs.data();
+  if (map.entry_ct == 0 || ::ioctl(STDOUT_FILENO, GIO_UNIMAP, &map) != 0) return font;
+  for (size_t i = 0; i < map.entry_ct && i < pairs.size(); ++i) font.insert(pairs[i].unicode);
+  return font;
+}
+
 }  // namespace
 
 TermEnvironment ReadTermEnvironment() {
@@ -66,6 +91,7 @@ TermEnvironment ReadTermEnvironment() {
   }
   // The codeset of the locale the environment names; the program itself keeps
   // the "C" locale it started in.
+  if (IsLinuxConsole(e)) e.console_font = ConsoleFont();
   const char* previous = std::setlocale(LC_CTYPE, nullptr);
   const std::string saved = previous != nullptr ? previous : "C";
   if (std::setlocale(LC_CTYPE, "") != nullptr) e.codeset = ::nl_langinfo(CODESET);
@@ -113,6 +139,10 @@ TermLook ChooseLook(const TermEnvironment& e, const ProbeAnswers& answers, Optio
   TermLook look;
   look.colours = ChooseColourDepth(e);
   look.charset = CharsetFor(e.codeset);
+  if (!e.console_font.empty()) {
+    look.charset.font_known = true;
+    look.charset.font = e.console_font;
+  }
   look.cell_width_px = answers.cell_width_px;
   look.cell_height_px = answers.cell_height_px;
   look.colour_registers = answers.colour_registers > 0 ? answers.colour_registers : 256;
@@ -127,9 +157,15 @@ TermLook ChooseLook(const TermEnvironment& e, const ProbeAnswers& answers, Optio
   } else {
     look.pictures = PictureMode::kQuadrants;
   }
-  // Cells need the block characters; without them, coloured blanks.
-  const bool cells = look.pictures == PictureMode::kHalves || look.pictures == PictureMode::kQuadrants ||
-                     look.pictures == PictureMode::kSextants;
-  if (cells && !look.charset.utf8) look.pictures = PictureMode::kAscii;
+  // Cells need their block characters: the finest the font has, down to
+  // coloured blanks. (Sextants are only chosen where the terminal draws them.)
+  if (look.pictures == PictureMode::kSextants &&
+      !HasAll(look.charset, U"\U0001FB00\U0001FB01\U0001FB3B")) {
+    look.pictures = PictureMode::kQuadrants;
+  }
+  if (look.pictures == PictureMode::kQuadrants && !HasAll(look.charset, U"\u2598\u259D\u2596\u2597\u259A\u259E\u259B\u259C\u2599\u259F\u258C\u2590\u2580\u2584")) {
+    look.pictures = PictureMode::kHalves;
+  }
+  if (look.pictures == PictureMode::kHalves && !HasAll(look.charset, U"\u2580\u2584")) look.pictures = PictureMode::kAscii;
   return look;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 #include "frontends/common/options.h"
@@ -27,12 +28,19 @@ enum class PictureMode : uint8_t {
   kKitty,
 };
 
-// The characters the locale's codeset has besides ASCII: UTF-8 has them all;
-// another codeset has those listed (with their bytes in it).
+// The characters the locale's codeset has besides ASCII: UTF-8 has them all
+// (on the Linux console: all its font has); another codeset has those listed
+// (with their bytes in it).
 struct Charset {
   bool utf8 = true;
   std::map<char32_t, std::string> native;
-  bool Has(char32_t glyph) const { return glyph < 0x80 || utf8 || native.count(glyph) != 0; }
+  bool font_known = false;
+  std::set<char32_t> font;
+  bool Has(char32_t glyph) const {
+    if (glyph < 0x80) return true;
+    if (!utf8) return native.count(glyph) != 0;
+    return !font_known || font.count(glyph) != 0;
+  }
 };
 
 struct TermLook {
@@ -49,6 +57,7 @@ struct TermEnvironment {
   bool no_color = false;      // NO_COLOR set and not empty
   bool terminfo_rgb = false;  // terminfo's RGB or Tc flag
   int terminfo_colours = -1;  // terminfo's colors; -1 when not known
+  std::set<char32_t> console_font;  // the Linux console's font, when it can be read
 };
 
 // The terminal's own answers to the questions of the probe.
