@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev
   libsdl2-dev libadplug-dev adplay console-setup-linux xvfb xauth xdotool tmux libx11-dev openbox
-  libncurses-dev xterm fonts-dejavu-core)
+  libncurses-dev xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -177,7 +177,7 @@ case "$scenario" in
     for label in "${main_labels[@]}"; do eventually "the main menu lacks '$label'" shows "$label"; done
     # The highlight: the first entry, white on red (or in reverse video).
     line=$(t capture-pane -e -p -t gvh | grep -a "Editorial" || true)
-    grep -aqE "$highlight[^A-Za-z]*Editorial" <<<"$line" || fail "the highlight is not '$highlight': $(cat -v <<<"$line")"
+    grep -aqP "$highlight(?:\x1b\[[0-9;]*m|[^A-Za-z\x1b])*Editorial" <<<"$line" || fail "the highlight is not '$highlight': $(cat -v <<<"$line")"
     # Nothing on the screen that is not the magazine's: no escape sequences
     # shown as text, no replacement characters.
     if screen | grep -aP '\x1b|\[[0-9;]+[mHJK]|\x{FFFD}' >/dev/null; then fail "stray bytes on the screen"; fi

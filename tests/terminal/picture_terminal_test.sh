@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# The terminal front-end in a real terminal that shows pictures: Debian's
-# xterm as a VT340 (sixel graphics) on an Xvfb of its own, the magazine inside.
-# A screenshot during the intro's picture must match the headless snapshot of
-# that moment (picture_match says how), and xterm's own dump of its screen
-# (print-immediate) must hold the title screen's text, centred; then a key, the
-# main menu, Escape, and the run must end with status 0.
-# usage: xterm_test.sh GLIMMERVOXHAVEN WINDOW_PROBE PICTURE_MATCH
+# The terminal front-end in real terminals that show pictures, each on an Xvfb
+# of its own with the magazine inside: Debian's xterm as a VT340 (sixel) and
+# kitty (kitty graphics). A screenshot during the intro's picture must match
+# the headless snapshot of that moment (picture_match says how), and the
+# terminal's own dump of its screen (xterm's print-immediate, kitty's get-text)
+# must hold the title screen's text, centred; then a key, the main menu,
+# Escape, and the run must end with status 0.
+# usage: picture_terminal_test.sh xterm|kitty GLIMMERVOXHAVEN WINDOW_PROBE PICTURE_MATCH
 set -euo pipefail
-bin=$(realpath "$1")
-probe=$(realpath "$2")
-match=$(realpath "$3")
+terminal=$1
+bin=$(realpath "$2")
+probe=$(realpath "$3")
+match=$(realpath "$4")
 work=$(mktemp -d)
 export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/../window/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 xvfb=""
@@ -26,7 +28,7 @@ fail() {
   [ -s "$work/stderr" ] && { echo "--- standard error:" >&2; cat "$work/stderr" >&2; }
   exit 1
 }
-command -v xterm >/dev/null || fail "xterm is not installed (./build.sh installs it)"
+command -v "$terminal" >/dev/null || fail "$terminal is not installed (./build.sh installs it)"
 
 # --- The headless references: the picture standing, then the title screen ----
 mkdir -p "$work/refs"
@@ -44,15 +46,47 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"
 columns=100
 rows=32
-# A dump of the screen as text on Ctrl+Shift+F10; keys sent to the window count.
-(cd "$work" && LANG=C.UTF-8 LC_ALL=C.UTF-8 exec xterm -ti vt340 -fa 'DejaVu Sans Mono' -fs 10 \
-  -geometry "${columns}x${rows}" -b 0 -bg black -fg grey -T gvh-xterm \
-  -xrm 'XTerm*allowSendEvents: true' -xrm "XTerm*printFileImmediate: $work/screen" \
-  -xrm 'XTerm*VT100.translations: #override Ctrl Shift <Key>F10: print-immediate()' \
-  -e sh -c "'$bin' --terminal --mute --trace=trace 2>stderr; echo status=\$? > status" ) >"$work/xterm.log" 2>&1 &
+run="'$bin' --terminal --mute --trace=trace 2>stderr; echo status=\$? > status"
+export HOME="$work" XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset NO_COLOR COLORTERM
+case "$terminal" in
+  xterm)
+    # A dump of the screen as text on Ctrl+Shift+F10; keys sent to the window count.
+    (cd "$work" && exec xterm -ti vt340 -fa 'DejaVu Sans Mono' -fs 10 -geometry "${columns}x${rows}" -b 0 \
+      -bg black -fg grey -T gvh-term -xrm 'XTerm*allowSendEvents: true' \
+      -xrm "XTerm*printFileImmediate: $work/screen" \
+      -xrm 'XTerm*VT100.translations: #override Ctrl Shift <Key>F10: print-immediate()' \
+      -e sh -c "$run") >"$work/terminal.log" 2>&1 &
+    ;;
+  kitty)
+    (cd "$work" && exec kitty --config NONE -o font_size=10 -o "initial_window_width=${columns}c" \
+      -o "initial_window_height=${rows}c" -o remember_window_size=no -o background=black \
+      -o allow_remote_control=yes -o update_check_interval=0 -o enable_audio_bell=no \
+      --listen-on "unix:$work/kitty.socket" --title gvh-term sh -c "$run") >"$work/terminal.log" 2>&1 &
+    ;;
+  *) fail "no such terminal here: $terminal" ;;
+esac
 term=$!
-wid=$("$probe" find gvh-xterm 20) || fail "no xterm window appeared: $(cat "$work/xterm.log")"
-grep -q "." "$work/trace" 2>/dev/null || sleep 1
+wid=$("$probe" find gvh-term 30) || fail "no $terminal window appeared: $(cat "$work/terminal.log")"
+# The terminal's screen as text, into $work/dump.
+dump_screen() {
+  rm -f "$work"/screen* "$work/dump"
+  case "$terminal" in
+    xterm)
+      xdotool key --window "$wid" ctrl+shift+F10 2>/dev/null
+      for _ in $(seq 20); do compgen -G "$work/screen*" >/dev/null && break; sleep 0.05; done
+      compgen -G "$work/screen*" >/dev/null || return 1
+      sleep 0.1
+      cat "$work"/screen* >"$work/dump" ;;
+    kitty) kitty @ --to "unix:$work/kitty.socket" get-text --extent screen >"$work/dump" 2>/dev/null ;;
+  esac
+}
+press() {  # space | escape
+  case "$terminal" in
+    xterm) xdotool key --window "$wid" "$([ "$1" = space ] && echo space || echo Escape)" ;;
+    kitty) printf '%s' "$([ "$1" = space ] && echo ' ' || printf '\033')" | kitty @ --to "unix:$work/kitty.socket" send-text --stdin ;;
+  esac
+}
 
 # --- The picture: screenshots until one matches, while it stands (3 s) --------
 matched=""
@@ -74,15 +108,9 @@ top=$(((rows - 25) / 2))
 sed -n '/^rows$/,/^attributes$/p' "$work/refs/title.txt" | sed '1d;$d' | sed 's/\xc2\xa0/ /g; s/_/ /g' >"$work/want"
 [ "$(wc -l <"$work/want")" -eq 25 ] || fail "the reference title has no 25 rows"
 shown() {
-  rm -f "$work"/screen*
-  xdotool key --window "$wid" ctrl+shift+F10 2>/dev/null
-  for _ in $(seq 20); do compgen -G "$work/screen*" >/dev/null && break; sleep 0.05; done
-  local dump
-  dump=$(ls "$work"/screen* 2>/dev/null | head -n 1)
-  [ -n "$dump" ] || return 1
-  sleep 0.1
+  dump_screen || return 1
   # The 80 x 25 page inside the 100 x 32 screen, blanks padded out.
-  sed -n "$((top + 1)),$((top + 25))p" "$dump" | sed 's/\xc2\xa0/ /g; s/_/ /g' |
+  sed -n "$((top + 1)),$((top + 25))p" "$work/dump" | sed 's/\xc2\xa0/ /g; s/_/ /g' |
     perl -CSD -ne 'chomp; $_ .= " " x 200; print substr($_, '"$left"', 80), "\n"' >"$work/got"
   # The page's own trailing blanks were cut by the dump, so both sides lose them.
   cmp -s <(sed 's/ *$//' "$work/want") <(sed 's/ *$//' "$work/got")
@@ -94,15 +122,15 @@ for _ in $(seq 120); do
 done
 if [ -z "$titled" ]; then
   diff <(sed 's/ *$//' "$work/want") <(sed 's/ *$//' "$work/got") >&2 || true
-  fail "xterm's screen never held the title screen's text"
+  fail "$terminal's screen never held the title screen's text"
 fi
 echo "title screen: the text as the reference, at column $((left + 1)), row $((top + 1))"
 
 # --- A key for the title, Escape from the main menu: the end ------------------
-xdotool key --window "$wid" space
+press space
 for _ in $(seq 300); do grep -q "Back To The Real World" "$work/got" 2>/dev/null && break; shown || true; sleep 0.2; done
 grep -q "Back To The Real World" "$work/got" || fail "the main menu did not come after a key"
-xdotool key --window "$wid" Escape
+press escape
 for _ in $(seq 300); do [ -s "$work/status" ] && break; sleep 0.1; done
 [ "$(cat "$work/status" 2>/dev/null)" = "status=0" ] || fail "the run did not end with status 0 ($(cat "$work/status" 2>/dev/null))"
-echo "xterm test passed"
+echo "$terminal test passed"
