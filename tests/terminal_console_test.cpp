@@ -107,24 +107,28 @@ TEST(TerminalConsole, ThePaletteComesBackWhenTheMagazineEnds) {
   EXPECT_GT(run.output.rfind("\r\n"), run.output.rfind("\x1b]R"));
 }
 
-TEST(TerminalConsole, ThePaletteComesBackOnSigterm) {
+// A signal a second and a half into the intro; the exit status it gives.
+int EndBySignal(int signal_number, std::string& output) {
   ConsoleRun run;
-  ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(run.ReadUntil("\x1b]P", 30));
-  ASSERT_TRUE(run.ReadUntil("\x01not yet\x01", 1.5) || true);
-  run.Signal(SIGTERM);
-  run.Finish();
-  ExpectPaletteGivenBack(run.output);
+  EXPECT_TRUE(run.Started());
+  EXPECT_TRUE(run.ReadUntil("\x1b]P", 30)) << "no palette entry was set";
+  run.ReadUntil("\x01not yet\x01", 1.5);
+  run.Signal(signal_number);
+  const int status = run.Finish();
+  output = run.output;
+  return status;
+}
+
+TEST(TerminalConsole, ThePaletteComesBackOnSigterm) {
+  std::string output;
+  EndBySignal(SIGTERM, output);
+  ExpectPaletteGivenBack(output);
 }
 
 TEST(TerminalConsole, ThePaletteComesBackOnACrash) {
-  ConsoleRun run;
-  ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(run.ReadUntil("\x1b]P", 30));
-  ASSERT_TRUE(run.ReadUntil("\x01not yet\x01", 1.5) || true);
-  run.Signal(SIGSEGV);
-  EXPECT_NE(run.Finish(), 0);
-  ExpectPaletteGivenBack(run.output);
+  std::string output;
+  EXPECT_NE(EndBySignal(SIGSEGV, output), 0);
+  ExpectPaletteGivenBack(output);
 }
 
 }  // namespace

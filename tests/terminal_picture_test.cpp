@@ -42,20 +42,26 @@ int Number(const std::string& s, size_t& i) {
   return n;
 }
 
+// A cursor position (CSI row ; column H) at `i`: read, and `i` moved past it.
+bool ReadCursorMove(const std::string& out, size_t& i, int& column, int& row) {
+  if (out.compare(i, 2, "\x1b[") != 0) return false;
+  const size_t end = out.find_first_not_of("0123456789;", i + 2);
+  if (end == std::string::npos || out[end] != 'H') return false;
+  i += 2;
+  row = Number(out, i) - 1;
+  ++i;
+  column = Number(out, i) - 1;
+  i = end + 1;
+  return true;
+}
+
 // Reads sixel images as a terminal would: the cursor position before each, the
 // registers it defines, the bands of six rows.
 std::vector<Image> ReadSixels(const std::string& out) {
   std::vector<Image> images;
   int column = -1, row = -1;
   for (size_t i = 0; i < out.size();) {
-    if (out.compare(i, 2, "\x1b[") == 0 && out.find('H', i) != std::string::npos && out.find('H', i) < out.find_first_of("PqG", i)) {
-      i += 2;
-      row = Number(out, i) - 1;
-      ++i;
-      column = Number(out, i) - 1;
-      ++i;
-      continue;
-    }
+    if (ReadCursorMove(out, i, column, row)) continue;
     if (out.compare(i, 7, "\x1bP9;1q\"") != 0) {
       ++i;
       continue;
@@ -136,14 +142,7 @@ std::vector<Image> ReadKitty(const std::string& out, std::vector<std::map<std::s
   std::map<std::string, int> keys;
   std::string data;
   for (size_t i = 0; i < out.size();) {
-    if (out.compare(i, 2, "\x1b[") == 0) {
-      i += 2;
-      row = Number(out, i) - 1;
-      ++i;
-      column = Number(out, i) - 1;
-      ++i;
-      continue;
-    }
+    if (ReadCursorMove(out, i, column, row)) continue;
     if (out.compare(i, 3, "\x1b_G") != 0) {
       ++i;
       continue;
