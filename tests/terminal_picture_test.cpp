@@ -214,6 +214,22 @@ TermLook Look(PictureMode mode, int cell_width, int cell_height) {
   return look;
 }
 
+// A terminal of that many cells of that size, and what the encoder sends it.
+struct PictureRun {
+  Frame f;
+  TermLook look;
+  int columns, rows;
+  PictureLayout l;
+  PictureOutput output;
+  PictureRun(PictureMode mode, int cell_width, int cell_height, int c, int r)
+      : look(Look(mode, cell_width, cell_height)), columns(c), rows(r), l(FitPicture(c, r, look)) {}
+  std::string Send() {
+    std::string out;
+    EncodePicture(output, f.Screen(), look, columns, rows, out);
+    return out;
+  }
+};
+
 TEST(TerminalPicture, TheLayoutIsFourToThreeCentredInTheCellsAndSixelKeepsOffTheLastRow) {
   const PictureLayout l = FitPicture(100, 32, Look(PictureMode::kSixel, 8, 17));
   EXPECT_EQ(l.width, 702);  // 31 rows of 17 pixels: 527 tall
@@ -232,65 +248,48 @@ TEST(TerminalPicture, TheLayoutIsFourToThreeCentredInTheCellsAndSixelKeepsOffThe
 }
 
 TEST(TerminalPicture, SixelShowsTheFrameAndThenOnlyWhatChanged) {
-  Frame f;
-  const TermLook look = Look(PictureMode::kSixel, 7, 13);
-  const PictureLayout l = FitPicture(90, 30, look);
-  PictureOutput output;
-  std::string first;
-  EncodePicture(output, f.Screen(), look, 90, 30, first);
+  PictureRun run(PictureMode::kSixel, 7, 13, 90, 30);
+  const std::string first = run.Send();
   std::vector<Image> images = ReadSixels(first);
   ASSERT_EQ(images.size(), 1u);
-  EXPECT_EQ(images[0].column, l.first_column);
-  EXPECT_EQ(images[0].row, l.first_row);
-  ExpectShowsFrame(images[0], l, f, false);
-  std::string again;
-  EncodePicture(output, f.Screen(), look, 90, 30, again);
-  EXPECT_EQ(again, "");
+  EXPECT_EQ(images[0].column, run.l.first_column);
+  EXPECT_EQ(images[0].row, run.l.first_row);
+  ExpectShowsFrame(images[0], run.l, run.f, false);
+  EXPECT_EQ(run.Send(), "");
   // A few pixels written: an image of the cells around them only.
-  for (int x = 150; x < 160; ++x) f.pixels[static_cast<size_t>(100 * 320 + x)] = 7;
-  std::string change;
-  EncodePicture(output, f.Screen(), look, 90, 30, change);
-  images = ReadSixels(change);
+  for (int x = 150; x < 160; ++x) run.f.pixels[static_cast<size_t>(100 * 320 + x)] = 7;
+  images = ReadSixels(run.Send());
   ASSERT_EQ(images.size(), 1u);
   EXPECT_LE(images[0].width, 4 * 7);
   EXPECT_LE(images[0].height, 2 * 13);
-  ExpectShowsFrame(images[0], l, f, false);
+  ExpectShowsFrame(images[0], run.l, run.f, false);
   // A DAC entry changed: where its pixels are, with the new colour.
-  f.dac[7 * 3] = 63;
-  std::string fade;
-  EncodePicture(output, f.Screen(), look, 90, 30, fade);
+  run.f.dac[7 * 3] = 63;
+  const std::string fade = run.Send();
   images = ReadSixels(fade);
   ASSERT_EQ(images.size(), 1u);
-  ExpectShowsFrame(images[0], l, f, false);
+  ExpectShowsFrame(images[0], run.l, run.f, false);
   EXPECT_LT(fade.size(), first.size() / 4);
 }
 
 TEST(TerminalPicture, FewSixelRegistersGetTheNearestOfAsManyColours) {
-  Frame f;
-  TermLook look = Look(PictureMode::kSixel, 8, 16);
-  look.colour_registers = 16;
-  PictureOutput output;
-  std::string out;
-  EncodePicture(output, f.Screen(), look, 80, 25, out);
+  PictureRun run(PictureMode::kSixel, 8, 16, 80, 25);
+  run.look.colour_registers = 16;
+  const std::string out = run.Send();
   EXPECT_EQ(out.find("#16;"), std::string::npos);
   EXPECT_NE(out.find("#15;"), std::string::npos);
   const std::vector<Image> images = ReadSixels(out);
   ASSERT_EQ(images.size(), 1u);
   int drawn = 0;
   for (const int64_t c : images[0].rgb) drawn += c >= 0;
-  const PictureLayout l = FitPicture(80, 25, look);
-  EXPECT_EQ(drawn, l.width * l.height);  // every pixel drawn, in one of the sixteen
+  EXPECT_EQ(drawn, run.l.width * run.l.height);  // every pixel drawn, in one of the sixteen
 }
 
 TEST(TerminalPicture, KittyRowsShowTheFrameAndAFadeSendsTheRowsItTouches) {
-  Frame f;
-  const TermLook look = Look(PictureMode::kKitty, 9, 18);
-  const PictureLayout l = FitPicture(100, 30, look);
-  PictureOutput output;
-  std::string first;
-  EncodePicture(output, f.Screen(), look, 100, 30, first);
+  PictureRun run(PictureMode::kKitty, 9, 18, 100, 30);
+  const PictureLayout& l = run.l;
   std::vector<std::map<std::string, int>> keys;
-  std::vector<Image> images = ReadKitty(first, &keys);
+  std::vector<Image> images = ReadKitty(run.Send(), &keys);
   ASSERT_EQ(static_cast<int>(images.size()), l.end_row - l.first_row);
   for (size_t i = 0; i < images.size(); ++i) {
     EXPECT_EQ(images[i].row, l.first_row + static_cast<int>(i));
@@ -300,16 +299,14 @@ TEST(TerminalPicture, KittyRowsShowTheFrameAndAFadeSendsTheRowsItTouches) {
     EXPECT_EQ(keys[i]["C"], 1);
     EXPECT_EQ(keys[i]["r"], 1);
     EXPECT_EQ(keys[i]["c"], l.end_column - l.first_column);
-    ExpectShowsFrame(images[i], l, f, true);
+    ExpectShowsFrame(images[i], l, run.f, true);
   }
   // Entry 16 is used by frame-buffer rows 25..49 only.
-  f.dac[16 * 3 + 1] = 0;
-  std::string fade;
-  EncodePicture(output, f.Screen(), look, 100, 30, fade);
-  images = ReadKitty(fade, nullptr);
+  run.f.dac[16 * 3 + 1] = 0;
+  images = ReadKitty(run.Send(), nullptr);
   ASSERT_GE(images.size(), 1u);
   EXPECT_LE(images.size(), 5u);
-  for (const Image& image : images) ExpectShowsFrame(image, l, f, true);
+  for (const Image& image : images) ExpectShowsFrame(image, l, run.f, true);
 }
 
 }  // namespace
