@@ -1,8 +1,3 @@
-# The terminal front-end reads terminfo (ncurses' tinfo) for the colours and
-# compresses kitty images with zlib.
-pkg_check_modules(TINFO REQUIRED IMPORTED_TARGET tinfo)
-target_link_libraries(frontend_terminal PRIVATE PkgConfig::TINFO ZLIB::ZLIB)
-
 # The terminal front-end in a real terminal: tmux runs the program, sends keys
 # and reads the screen back.
 foreach(scenario menus sigterm crash resize depth-24 depth-256 depth-16 no-color ascii mosaic-auto
