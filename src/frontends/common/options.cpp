@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "frontends/common/shown_text.h"
 
@@ -31,6 +32,18 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   return fits(width) && fits(height);
 }
 
+std::optional<Options::Pictures> ParsePictures(const std::string& text) {
+  using P = Options::Pictures;
+  const std::pair<const char*, P> names[] = {{"auto", P::kAuto},           {"sixel", P::kSixel},
+                                             {"kitty", P::kKitty},         {"sextants", P::kSextants},
+                                             {"quadrants", P::kQuadrants}, {"halves", P::kHalves},
+                                             {"off", P::kOff}};
+  for (const auto& [name, value] : names) {
+    if (text == name) return value;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -39,20 +52,21 @@ const char* UsageText() {
          "  --terminal               show it in this terminal (default without a display)\n"
          "  --fullscreen             start the window in full screen\n"
          "  --mute                   no sound\n"
+         "  --pictures=MODE          terminal: auto, sixel, kitty, sextants, quadrants, halves, off\n"
          "  --headless=SCRIPT        run on the virtual clock, driven by SCRIPT ('-': stdin;\n"
          "                           at most 16 MiB)\n"
          "  --snapshots=DIR          where 'snap' writes (default: the current directory)\n"
          "  --trace=FILE             write the event trace\n"
          "  --audio=FILE             headless: write the FM music as a WAV file\n"
-"  --record=FILE            headless: record the run as a video with its sound;\n"
+         "  --record=FILE            headless: record the run as a video with its sound;\n"
          "                           .mkv (FFV1, FLAC), .mp4 (H.264, AAC), .webm (VP9, Opus), .gif\n"
          "  --record-size=WxH        the video's frame size (default 1440x1080)\n"
          "  --clock=HH:MM:SS         headless: the time of day at the start (default 12:00:00)\n"
          "  --export-content=DIR     write every built-in item in its stored format, then exit\n"
          "  --help, --version\n"
          "exit status: 0 after the closing screen, 2 usage error, 3 a headless script ended\n"
-         "while the magazine waits for a key, 4 an output (trace, audio, snapshot, exported\n"
-         "file) could not be written, 203 out of memory, 128+N ended by signal N (130 SIGINT,\n"
+         "while the magazine waits for a key, 4 an output (trace, audio, recording, snapshot,\n"
+         "exported file) could not be written, 203 out of memory, 128+N ended by signal N (130 SIGINT,\n"
          "143 SIGTERM, 129 SIGHUP)\n"
          "In the window and the terminal, Ctrl+F5 saves a screenshot (PNG) to the\n"
          "pictures folder ($XDG_PICTURES_DIR) or else the current folder.\n";
@@ -72,7 +86,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                       name == "--mute" || name == "--help" || name == "--version";
     const bool valued = name == "--headless" || name == "--snapshots" || name == "--trace" ||
                         name == "--audio" || name == "--clock" || name == "--export-content" ||
-                        name == "--record" || name == "--record-size";
+                        name == "--record" || name == "--record-size" || name == "--pictures";
     if (!flag && !valued) {
       error = "unknown option '" + Shown(arg) + "'";
       return std::nullopt;
@@ -101,10 +115,18 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     if (name == "--export-content") options.export_dir = value;
     if (name == "--record") options.record_path = value;
     if (name == "--record-size" && !ParseSize(value, options.record_width, options.record_height)) {
-      error = "--record-size wants WIDTHxHEIGHT, even numbers from 16 to 8192, got '" + value + "'";
+      error = "--record-size wants WIDTHxHEIGHT, even numbers from 16 to 8192, got '" + Shown(value) + "'";
       return std::nullopt;
     }
     record_size_given = record_size_given || name == "--record-size";
+    if (name == "--pictures") {
+      const std::optional<Options::Pictures> pictures = ParsePictures(value);
+      if (!pictures) {
+        error = "--pictures wants auto, sixel, kitty, sextants, quadrants, halves or off, got '" + Shown(value) + "'";
+        return std::nullopt;
+      }
+      options.pictures = *pictures;
+    }
     if (name == "--clock") {
       const std::optional<uint32_t> clock = ParseClock(value);
       if (!clock) {
