@@ -1,28 +1,32 @@
 #!/usr/bin/env bash
 # Sets up, builds and then runs the magazine (`./build.sh run [options]`), every
-# test (`./build.sh test`), or builds the web edition and serves it on
-# 127.0.0.1 (`./build.sh web [PORT]`). Missing Debian packages are installed
-# when running as root; otherwise the exact apt-get line is printed and nothing runs.
+# test (`./build.sh test`), a Debian package (`./build.sh deb`), or the web
+# edition, served on 127.0.0.1 (`./build.sh web [PORT]`). Missing Debian
+# packages are installed when running as root; otherwise the exact apt-get line
+# is printed and nothing runs.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev
-  libsdl2-dev libadplug-dev adplay console-setup-linux xvfb xauth xdotool tmux libx11-dev openbox)
-# The web edition: emscripten and what fetches AdPlug's sources; its test drives
-# chromium with puppeteer-core from npm (a node that brings its own npm is kept).
-case "${1:-run}" in
-  web|test)
-    packages+=(emscripten node-acorn chromium dpkg-dev xz-utils)
-    command -v node >/dev/null || packages+=(nodejs)
-    command -v npm >/dev/null || packages+=(npm)
-    ;;
-esac
+# What building and running the magazine needs.
+run_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libadplug-dev
+  ansilove fonts-pc-extra libfreetype-dev libncurses-dev zlib1g-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev)
+# What the tests, the benchmarks and the package build need besides.
+test_packages=(libgtest-dev libbenchmark-dev adplay xvfb xauth xdotool tmux libx11-dev openbox
+  dpkg-dev file desktop-file-utils appstream man-db
+  xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core ffmpeg)
+# What the web edition needs (its build, and the test that opens it in chromium
+# with puppeteer-core from npm); a node that brings its own npm is kept.
+web_packages=(emscripten node-acorn chromium dpkg-dev xz-utils)
+command -v node >/dev/null || web_packages+=(nodejs)
+command -v npm >/dev/null || web_packages+=(npm)
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
+install_missing() {  # package...
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
   if [ "$(id -u)" -eq 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
@@ -32,29 +36,36 @@ if ((${#missing[@]})); then
     echo "  sudo apt-get install -y ${missing[*]}"
     exit 1
   fi
-fi
+}
 
 jobs=$(nproc 2>/dev/null || echo 2)
 configure_and_build() {  # build-dir, extra cmake arguments...
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGVH_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
 case "${1:-run}" in
   run)
     shift || true
-    configure_and_build build
+    install_missing "${run_packages[@]}"
+    configure_and_build build -DBUILD_TESTING=OFF
     exec ./build/glimmervoxhaven "$@"
     ;;
   test)
-    configure_and_build build-sanitize -DGVH_SANITIZE=ON
-    configure_and_build build
+    install_missing "${run_packages[@]}" "${test_packages[@]}" "${web_packages[@]}"
+    configure_and_build build-sanitize -DGVH_SANITIZE=ON -DBUILD_TESTING=ON
+    configure_and_build build -DBUILD_TESTING=ON
     (cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE no-sanitize)
     cd build && ctest --output-on-failure -j "$jobs"
     ;;
+  deb)
+    install_missing "${run_packages[@]}" dpkg-dev file
+    tools/make_deb.sh build-deb
+    ;;
   web)
-    configure_and_build build
+    install_missing "${run_packages[@]}" "${web_packages[@]}"
+    configure_and_build build -DBUILD_TESTING=OFF
     cmake --build build --target web_site
     port=${2:-8086}
     echo "The site is build-web/site/; any static web host can serve that folder."
@@ -62,7 +73,7 @@ case "${1:-run}" in
     exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
     ;;
   *)
-    echo "usage: ./build.sh [run [options] | test | web [PORT]]" >&2
+    echo "usage: ./build.sh [run [options] | test | deb | web [PORT]]" >&2
     exit 2
     ;;
 esac

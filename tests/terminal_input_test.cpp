@@ -7,16 +7,11 @@
 #include <vector>
 
 #include "frontends/common/pc_keys.h"
+#include "show_keys.h"
 
 namespace {
 
 using Keys = std::vector<pc::Key>;
-
-std::string Show(const Keys& keys) {
-  std::string out;
-  for (const pc::Key k : keys) out += "(" + std::to_string(k.character) + "," + std::to_string(k.scan) + ")";
-  return out;
-}
 
 // Feeds the bytes in one go, then lets the escape timeout pass.
 Keys Decode(const std::string& bytes, bool timeout = true) {
@@ -109,6 +104,17 @@ TEST(TerminalInput, ALoneEscapeIsTheEscapeKeyOnceTheTimeoutPasses) {
       {"\x1b[", {{0, 0x1A}}}, {"\x1bO", {{0, 0x18}}},  // Alt+[ and Alt+O, told by the timeout
       {"\x1b\x03", {kEscape, {3, 0x2E}}},
       {"\x1b\xc3\xa9", {kEscape, {130, 0}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Show(Decode(c.bytes)), Show(c.keys)) << "bytes: " << c.bytes + 1;
+}
+
+TEST(TerminalInput, ATerminalsLateAnswersAreNoKeys) {
+  const Case cases[] = {
+      {"\x1b_Gi=31;OK\x1b\\a", {{'a', 0x1E}}},                 // kitty's answer (APC)
+      {"\x1bP>|XTerm(379)\x1b\\\x1b[A", {kUp}},                  // XTVERSION (DCS)
+      {"\x1b]11;rgb:0000/0000/0000\x07\r", {{13, 0x1C}}},        // an OSC ended by BEL
+      {"\x1b_Gabc\x1b[B", {kDown}},                              // cut off by a key's sequence
+      {"\x1bP", {{0, 0x19}}},                                    // Alt+P typed alone
   };
   for (const Case& c : cases) EXPECT_EQ(Show(Decode(c.bytes)), Show(c.keys)) << "bytes: " << c.bytes + 1;
 }

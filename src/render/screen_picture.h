@@ -12,9 +12,6 @@
 #include "render/render.h"
 #include "render/scale.h"
 
-// The VGA cursor blinks: 16 frames on, 16 off.
-constexpr uint64_t kCursorBlinkFrames = 16;
-inline bool CursorPhaseOn(uint64_t frame) { return (frame / kCursorBlinkFrames) % 2 == 0; }
 // When the cursor next turns on or off after `frame` (UINT64_MAX when it is not shown).
 uint64_t NextCursorFlipUs(const pc::Screen& screen, uint64_t frame);
 

@@ -10,9 +10,14 @@
 #include "render/scale.h"
 #include "render/screen_picture.h"
 
+// The window's icon, from the build (tools/icon).
+extern const int kWindowIconSize;
+extern const uint8_t kWindowIconRgb[];
+
 namespace {
 
 constexpr uint64_t kRetracePeriodUs = 1000000000 / 70086;  // 14 268
+constexpr const char* kTitle = "Glimmervoxhaven Issue #2";
 
 // The picture goes straight into the window's own surface (shared memory on
 // X11), and only the rectangles that changed are sent to the display: an idle
@@ -91,6 +96,16 @@ bool Draw(const std::vector<Rect>& dirty, int source_width, int source_height) {
   return result == 0;
 }
 
+// The program's icon (made at build time from the intro picture) on the window.
+void SetIcon(SDL_Window* window) {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(kWindowIconRgb), kWindowIconSize, kWindowIconSize, 24, kWindowIconSize * 3,
+      SDL_PIXELFORMAT_RGB24);
+  if (icon == nullptr) return;  // no icon is no reason not to read
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 bool OpenVideo(bool fullscreen, std::string& error) {
@@ -98,13 +113,14 @@ bool OpenVideo(bool fullscreen, std::string& error) {
   DefaultSize(width, height);
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
-  state.window = SDL_CreateWindow("Glimmervoxhaven Issue #2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  state.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   width, height, flags);
   if (state.window == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
   SDL_SetWindowMinimumSize(state.window, 320, 240);
+  SetIcon(state.window);
   if (SDL_GetWindowSurface(state.window) == nullptr) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     CloseVideo();
@@ -134,6 +150,12 @@ void ToggleFullscreen() {
   SDL_SetWindowFullscreen(state.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   state.invalid = true;
+}
+
+void SetWindowNote(const std::string& note) {
+  if (state.window == nullptr) return;
+  const std::string title = note.empty() ? std::string(kTitle) : std::string(kTitle) + " - " + note;
+  SDL_SetWindowTitle(state.window, title.c_str());
 }
 
 void InvalidateVideo() { state.invalid = true; }
