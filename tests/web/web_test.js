@@ -90,6 +90,14 @@ async function checkLayout(page, what) {
 
 async function key(page, name, options) { await page.keyboard.press(name, options); }
 
+// Presses each key and waits for the screen it leads to, nearer to it than to the one before.
+async function walk(page, steps) {
+  for (const [name, screen, before] of steps) {
+    await key(page, name);
+    await expectScreen(page, screen, before);
+  }
+}
+
 // A keydown and keyup as a layout sends them for a character of its own.
 async function typeCharacter(page, client, text, code, modifiers) {
   for (const type of ['keyDown', 'keyUp']) {
@@ -154,14 +162,8 @@ async function desktop(browser, url) {
   }, muted.played, 10);
   check('unmuted: the music plays on', true);
 
-  await key(page, 'Enter');
-  await expectScreen(page, 'main', 'first');
-  await key(page, 'Enter');
-  await expectScreen(page, 'article', 'main');
-  await key(page, 'PageDown');
-  await expectScreen(page, 'article-pgdn', 'article');
-  await key(page, 'Escape');
-  await expectScreen(page, 'main', 'article-pgdn');
+  await walk(page, [['Enter', 'main', 'first'], ['Enter', 'article', 'main'],
+                    ['PageDown', 'article-pgdn', 'article'], ['Escape', 'main', 'article-pgdn']]);
 
   // Alt held while 2, 5, 5 are typed on the numeric keypad.
   await page.keyboard.down('Alt');
@@ -169,29 +171,19 @@ async function desktop(browser, url) {
   await page.keyboard.up('Alt');
   await b.traced(page, 'key 255 0');
   await expectScreen(page, 'hidden', 'main');
-  await key(page, 'Escape');
-  await expectScreen(page, 'main', 'hidden');
+  await walk(page, [['Escape', 'main', 'hidden']]);
   // A typed no-break space (Option+Space on a Mac).
   await typeCharacter(page, client, '\u00a0', 'Space', 1);
   await b.traced(page, 'key 255 57');
   await expectScreen(page, 'hidden', 'main');
-  await key(page, 'Escape');
-  await expectScreen(page, 'main', 'hidden');
-
-  await key(page, 'ArrowDown');
-  await expectScreen(page, 'second', 'main');
-  await key(page, 'Enter');
-  await expectScreen(page, 'story', 'second');
+  await walk(page, [['Escape', 'main', 'hidden'], ['ArrowDown', 'second', 'main'], ['Enter', 'story', 'second']]);
   await page.keyboard.down('Control');
   await key(page, 'KeyC');
   await page.keyboard.up('Control');
   await b.traced(page, 'key 3 46');
   await b.sleep(300);
   await expectScreen(page, 'story', 'second');
-  await key(page, 'Escape');
-  await expectScreen(page, 'second', 'story');
-  await key(page, 'ArrowUp');
-  await expectScreen(page, 'main', 'second');
+  await walk(page, [['Escape', 'second', 'story'], ['ArrowUp', 'main', 'second']]);
 
   // The browser's own shortcuts stay the browser's; the magazine's keys are kept from it.
   const browserKeys = [{ code: 'F5', key: 'F5' }, { code: 'F12', key: 'F12' },

@@ -46,12 +46,10 @@ class WebHost final : public pc::Host {
   }
 
   void WaitUntil(uint64_t us) override {
-    uint64_t now = NowUs();
-    Service(now);
-    while (now < us) {
-      Sleep(now, std::min(us, NextWakeUs(now)));
-      now = NowUs();
+    for (uint64_t now = NowUs();; now = NowUs()) {
       Service(now);
+      if (now >= us) return;
+      Sleep(now, std::min(us, NextWakeUs(now)));
     }
   }
 
