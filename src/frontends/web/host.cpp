@@ -117,11 +117,12 @@ class WebHost final : public pc::Host {
   }
 
   // Sleeps until `until`, or until an event wakes the page; a wait too short for
-  // a timer returns at once (the caller's loop spins it out). `until == now`
-  // only gives the browser its turn.
+  // a timer returns at once (the caller's loop spins it out). `until` at or
+  // before `now` only gives the browser its turn.
   void Sleep(uint64_t now, uint64_t until) {
-    if (until > now && until - now < kShortestSleepUs) return;
-    page::Sleep(until - now);
+    const uint64_t wait_us = until > now ? until - now : 0;
+    if (wait_us > 0 && wait_us < kShortestSleepUs) return;
+    page::Sleep(wait_us);
     last_turn_us_ = NowUs();
   }
 

@@ -153,10 +153,7 @@
     };
     r.module = module;
     createMagazine(module).then(() => {
-      if (run === r && status.state === 'loading') {
-        status.state = 'start';
-        status.times.startScreen = performance.now();
-      }
+      if (run === r && status.state === 'loading') status.state = 'start';
     }, (e) => fail('The magazine could not be started (' + e + ').'));
   }
 
@@ -367,11 +364,7 @@
       if (m.frames !== undefined) {
         status.frames = m.frames;
         this.intervalUs = Math.round(m.interval * 1000);
-        const at = m.at - performance.timeOrigin;
-        if (m.marked && status.times.firstFrame === null && status.times.started !== null &&
-            at >= status.times.started) {
-          status.times.firstFrame = at;
-        }
+        this.timeFrame(m.at - performance.timeOrigin, m.marked);
       } else if (m.read) {
         this.reads.get(m.read)(m);
         this.reads.delete(m.read);
@@ -383,9 +376,16 @@
       if (this.worker !== null) this.worker.postMessage({ mark: true });
     },
 
+    // When the first frame showed (the start screen's) and the run's first.
+    timeFrame(at, first) {
+      const times = status.times;
+      if (times.startScreen === null) times.startScreen = at;
+      if (first && times.firstFrame === null && times.started !== null && at >= times.started) times.firstFrame = at;
+    },
+
     drawn(time) {
       status.frames += 1;
-      if (status.state === 'running' && status.times.firstFrame === null) status.times.firstFrame = performance.now();
+      this.timeFrame(performance.now(), true);
       // The display's frame time, from animation frames that follow each other.
       const delta = time - this.lastDraw;
       this.lastDraw = time;
