@@ -5,7 +5,9 @@
 //     first intro frame, and from navigation to the first intro frame when the
 //     key comes as soon as the start screen shows (five runs each);
 //   - CPU of the browser's processes while the main menu idles, with the music
-//     playing and muted: percent of one core over ten seconds.
+//     playing and muted: percent of one core over ten seconds, with the frames
+//     and wake-ups a second; and the browser's own floor for a canvas that
+//     changes as often as the runners move.
 // usage: node web_bench.js SITE_DIR MAIN_MENU.png
 'use strict';
 const fs = require('fs');
@@ -82,10 +84,12 @@ async function idleCpu(browser, url, query, seconds) {
   await b.sleep(2000);
   const pid = browser.process().pid;
   const before = processTicks(pid);
-  const audioBefore = (await b.state(page)).audio;
+  const stateBefore = await b.state(page);
   await b.sleep(seconds * 1000);
   const after = processTicks(pid);
-  const audio = (await b.state(page)).audio;
+  const stateAfter = await b.state(page);
+  const audio = stateAfter.audio;
+  const audioBefore = stateBefore.audio;
   await page.close();
   const byKind = new Map();
   let total = 0;
@@ -96,7 +100,35 @@ async function idleCpu(browser, url, query, seconds) {
   }
   const percent = (t) => (100 * t / hz / seconds).toFixed(1);
   const parts = [...byKind].filter(([, t]) => t > 0).map(([k, t]) => `${k} ${percent(t)}`).join(', ');
-  return { percent: percent(total), parts, late: audio.late - audioBefore.late, peak: audio.recentPeak };
+  return { percent: percent(total), parts, late: audio.late - audioBefore.late, peak: audio.recentPeak,
+           frames: ((stateAfter.frames - stateBefore.frames) / seconds).toFixed(1),
+           wakes: ((stateAfter.sleeps - stateBefore.sleeps) / seconds).toFixed(1) };
+}
+
+// What the browser itself spends on a canvas that changes `fps` times a second
+// (a worker's 64 x 48 OffscreenCanvas, one cell each time): the floor under
+// an idle menu whose runners move 18.2 times a second.
+const kFloorPage = `<!doctype html><canvas id="c" width="64" height="48"></canvas><script>
+const code = 'onmessage = (e) => { const x = e.data.canvas.getContext("2d"); let n = 0; const f = () => {' +
+  ' x.fillStyle = n++ % 2 ? "#fff" : "#000"; x.fillRect(0, 0, 9, 16); }; setInterval(() => requestAnimationFrame(f),' +
+  ' 1000 / Number(location.hash.slice(1) || 18)); };';
+const w = new Worker(URL.createObjectURL(new Blob([code.replace('location.hash', JSON.stringify(location.hash))])));
+const c = document.getElementById('c').transferControlToOffscreen();
+w.postMessage({ canvas: c }, [c]);
+</script>`;
+
+async function floorCpu(browser, url, seconds) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(url + 'floor.html#18', { waitUntil: 'load' });
+  await b.sleep(2000);
+  const pid = browser.process().pid;
+  const total = (m) => [...m.values()].reduce((sum, a) => sum + a.ticks, 0);
+  const before = total(processTicks(pid));
+  await b.sleep(seconds * 1000);
+  const used = total(processTicks(pid)) - before;
+  await page.close();
+  return (100 * used / hz / seconds).toFixed(1);
 }
 
 async function startTimes(browser, url) {
@@ -116,7 +148,11 @@ const median = (xs) => xs.slice().sort((x, y) => x - y)[xs.length >> 1];
 const ms = (xs) => xs.map((x) => x.toFixed(0)).join(' ') + ` ms (median ${median(xs).toFixed(0)})`;
 
 (async () => {
-  const server = await b.serve(site);
+  // The site, and beside it the page that measures the browser's floor.
+  const root = fs.mkdtempSync(path.join(require('os').tmpdir(), 'web-bench-'));
+  for (const name of fs.readdirSync(site)) fs.copyFileSync(path.join(site, name), path.join(root, name));
+  fs.writeFileSync(path.join(root, 'floor.html'), kFloorPage);
+  const server = await b.serve(root);
   const browser = await b.launch();
   try {
     const w = weight();
@@ -124,18 +160,21 @@ const ms = (xs) => xs.map((x) => x.toFixed(0)).join(' ') + ` ms (median ${median
     for (let i = 0; i < 5; i++) runs.push(await startTimes(browser, server.url));
     const music = await idleCpu(browser, server.url, '', 10);
     const muted = await idleCpu(browser, server.url, '&mute', 10);
+    const floor = await floorCpu(browser, server.url, 10);
     console.log('page weight:                 ' + `${w.raw} B raw, ${w.gzip} B gzip ` +
                 `(${(w.gzip / 1048576 * 100).toFixed(1)} % of the 1 MiB goal)`);
     for (const row of w.rows) console.log(row);
     console.log('navigation to start screen:  ' + ms(runs.map((r) => r.start)));
     console.log('key to first intro frame:    ' + ms(runs.map((r) => r.gesture)));
     console.log('navigation to intro frame:   ' + ms(runs.map((r) => r.first)) + ' (goal: under 1000 ms)');
-    console.log(`idle main menu, music:       ${music.percent} % of one core over 10 s (goal: under 10 %)` +
-                ` [${music.parts}] late audio frames ${music.late}`);
-    console.log(`idle main menu, muted:       ${muted.percent} % of one core over 10 s (goal: under 3 %)` +
-                ` [${muted.parts}]`);
+    console.log(`idle main menu, music:       ${music.percent} % of one core over 10 s (goal: under 10 %)`);
+    console.log(`  [${music.parts}] ${music.frames} frames/s, ${music.wakes} wake-ups/s, ${music.late} late audio frames`);
+    console.log(`idle main menu, muted:       ${muted.percent} % of one core over 10 s (goal: under 3 %)`);
+    console.log(`  [${muted.parts}] ${muted.frames} frames/s, ${muted.wakes} wake-ups/s`);
+    console.log(`the browser's floor:         ${floor} % for a 64 x 48 canvas changed 18 times a second in a worker`);
   } finally {
     await browser.close();
     await server.close();
+    fs.rmSync(root, { recursive: true, force: true });
   }
 })();
