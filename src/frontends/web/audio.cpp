@@ -10,13 +10,14 @@
 
 namespace {
 
-// How far rendering runs ahead of the device (150 ms), and how little may be
-// left before the host must wake to render more (60 ms): the wake-ups that the
-// runners' ticks bring anyway mostly keep it topped up. The samples and the
-// ticks stay exact whatever the wake-up's moment: a tick runs when the
-// rendering reaches its frame.
-constexpr int64_t kLeadFrames = 7457;
-constexpr int64_t kLowFrames = 2983;
+// How far rendering runs ahead of the device (110 ms, two ticks), and how
+// little may be left before the host must wake to render more (45 ms): the
+// wake-ups that the runners' ticks bring anyway (one a tick) keep it topped up.
+// The samples and the ticks stay exact whatever the wake-up's moment: a tick
+// runs when the rendering reaches its frame. The lead is also how much later
+// than its tick a change of the music is heard (with the device's own latency).
+constexpr int64_t kLeadFrames = 5469;
+constexpr int64_t kLowFrames = 2237;
 // The device's clock moves in steps of its buffer: a wake-up sooner than this
 // after the last look may find it where it was.
 constexpr uint64_t kShortestAudioWaitUs = 5000;
