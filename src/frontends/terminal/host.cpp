@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frontends/common/audio_out.h"
+#include "frontends/common/end_signals.h"
 #include "frontends/common/trace_file.h"
 #include "frontends/terminal/input.h"
 #include "frontends/terminal/mode.h"
@@ -183,7 +184,7 @@ class TerminalHost final : public pc::Host {
     if (const int quit = TakeQuitSignal(); quit != 0) {
       if (quit == SIGHUP) terminal_alive_ = false;
       interrupted_ = true;
-      pc::Terminate(0);
+      pc::Terminate(EndingStatus(quit));
     }
     if (TakeContinued()) {
       ReapplyTerminalMode();
@@ -198,11 +199,12 @@ class TerminalHost final : public pc::Host {
     if (columns_ < kNeededColumns || rows_ < kNeededRows) WaitForRoom();
   }
 
-  // The terminal went away: nothing more can be shown or read.
+  // The terminal went away: nothing more can be shown or read. It ends as
+  // the hang-up signal that comes with it would.
   void Hangup() {
     terminal_alive_ = false;
     interrupted_ = true;
-    pc::Terminate(0);
+    pc::Terminate(EndingStatus(SIGHUP));
   }
 
   void ReadSize() {
@@ -225,7 +227,7 @@ class TerminalHost final : public pc::Host {
       if (quit != 0) {
         terminal_alive_ = quit != SIGHUP;
         interrupted_ = true;
-        pc::Terminate(0);
+        pc::Terminate(EndingStatus(quit));
       }
       if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) Hangup();
       if (TakeContinued()) ReapplyTerminalMode();
@@ -234,7 +236,7 @@ class TerminalHost final : public pc::Host {
       while ((n = ::read(STDIN_FILENO, bytes, sizeof bytes)) > 0) {
         if (std::memchr(bytes, 3, static_cast<size_t>(n)) != nullptr) {
           interrupted_ = true;
-          pc::Terminate(0);
+          pc::Terminate(EndingStatus(SIGINT));  // the terminal's interrupt key, read raw
         }
       }
       TakeResized();

@@ -4,8 +4,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +14,9 @@
 #include <thread>
 
 #include "frontends/common/audio_out.h"
+#include "frontends/common/end_signals.h"
 #include "frontends/common/trace_file.h"
+#include "frontends/window/display_loss.h"
 #include "frontends/window/keys.h"
 #include "frontends/common/pacing.h"
 #include "frontends/window/video.h"
@@ -23,8 +25,14 @@
 
 namespace {
 
-volatile std::sig_atomic_t signalled = 0;
-void OnSignal(int /*signal*/) { signalled = 1; }
+// The signal that ends the run, noted by the handler for the main thread.
+std::atomic<int> ending_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler writes it");
+void OnSignal(int signal_number) { ending_signal.store(signal_number); }
+
+// The X server went away: the window is gone and no Xlib call may follow.
+constexpr int kDisplayLostStatus = 1;
+bool display_lost = false;
 
 // How often a busy program's polls pump events and look for a due frame.
 constexpr uint64_t kServiceIntervalUs = 1000;
@@ -92,8 +100,10 @@ class WindowHost final : public pc::Host {
   void Exiting(int /*status*/) override {
     StopAudioOut();
     WriteStats();
-    CloseVideo();
-    SDL_Quit();
+    if (!display_lost) {
+      CloseVideo();
+      SDL_Quit();
+    }
     trace_.Close();
   }
 
@@ -102,7 +112,7 @@ class WindowHost final : public pc::Host {
   // repeats, clock ticks and a frame when one is due.
   void Service(uint64_t now) {
     next_service_us_ = now + kServiceIntervalUs;
-    if (signalled != 0) pc::Terminate(0);
+    if (const int s = ending_signal.load(); s != 0) pc::Terminate(EndingStatus(s));
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) HandleEvent(event, now);
     for (const pc::Key key : DueRepeats(keyboard_, now)) Push(key);
@@ -186,7 +196,7 @@ class WindowHost final : public pc::Host {
         HandleEvent(event, NowUs());
         return;
       }
-      if (signalled != 0) return;
+      if (ending_signal.load() != 0) return;
     }
     std::this_thread::sleep_until(start_ + std::chrono::microseconds(until));
   }
@@ -230,12 +240,15 @@ class WindowHost final : public pc::Host {
   uint64_t late_presents_ = 0;  // more than half a frame after their slot
 };
 
-void CatchSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no restart: a sleeping wait returns and sees the flag
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+// The sound stops first (its thread renders the FM chip, which the way out
+// frees), then the machine's own way out, without a word more to the display.
+void OnDisplayLost() {
+  display_lost = true;
+  StopAudioOut();
+  const char* name = std::getenv("DISPLAY");
+  std::fprintf(stderr, "glimmervoxhaven: the connection to display %s was lost; the magazine ends\n",
+               name != nullptr ? name : "(unnamed)");
+  pc::Terminate(kDisplayLostStatus);
 }
 
 }  // namespace
@@ -281,7 +294,8 @@ int RunWindow(const Options& options) {
     SDL_Quit();
     return 2;
   }
-  CatchSignals();
+  CatchEndingSignals(OnSignal);
+  CatchDisplayLoss(OnDisplayLost);
   pc::AttachHost(host);
   pc::ResetMachine();
   RunProgram();
