@@ -40,7 +40,13 @@ case "${1:-run}" in
   test)
     configure_and_build build-sanitize -DGVH_SANITIZE=ON
     configure_and_build build
+    # ThreadSanitizer: the program and the window probe only, for the window and
+    # terminal tests, where SDL's dummy sound device runs an audio thread beside
+    # the main one (no sound card needed).
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGVH_SANITIZE=thread >/dev/null
+    cmake --build build-tsan -j "$jobs" --target glimmervoxhaven window_probe
     (cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE no-sanitize)
+    (cd build-tsan && SDL_AUDIODRIVER=dummy ctest --output-on-failure -j "$jobs" -L "window|terminal")
     cd build && ctest --output-on-failure -j "$jobs"
     ;;
   *)
