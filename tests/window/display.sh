@@ -1,6 +1,21 @@
 # Sourced by the window tests: an X display of their own (Xvfb) with openbox as
-# its window manager, in folder WORK. Sets DISPLAY and the pids xvfb and wm;
-# calls the sourcing script's fail when either does not start.
+# its window manager, and the way to end what a test started (the program's pid
+# in app, the window manager's in wm, the X server's in xvfb).
+
+# In the sanitizer build: the system's libraries keep some memory to the end.
+export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "${BASH_SOURCE[0]}")")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+xvfb=""
+wm=""
+app=""
+
+stop_processes() {
+  if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then kill -KILL "$app" 2>/dev/null || true; fi
+  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+}
+
+# Starts both in folder WORK and sets DISPLAY, xvfb and wm; calls the sourcing
+# script's fail when either does not start.
 #   start_display WORK WINDOW_PROBE
 start_display() {
   local work=$1 probe=$2

@@ -12,16 +12,11 @@ probe=$(realpath "$2")
 title="Glimmervoxhaven Issue #2"
 here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
-export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export SDL_AUDIODRIVER=dummy
-xvfb=""
-wm=""
-app=""
+source "$here/display.sh"
 
 cleanup() {
-  if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then kill -KILL "$app" 2>/dev/null || true; fi
-  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+  stop_processes
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -32,7 +27,6 @@ fail() {
   [ -s "$work/run/stderr" ] && { echo "--- standard error" >&2; head -c 4000 "$work/run/stderr" >&2; }
   exit 1
 }
-source "$here/display.sh"
 
 traced() {  # event pattern [seconds]: waits until the trace has it
   for _ in $(seq $((${2:-60} * 10))); do

@@ -12,16 +12,10 @@ bin=$(realpath "$1")
 probe=$(realpath "$2")
 title="Glimmervoxhaven Issue #2"
 work=$(mktemp -d)
-# In the sanitizer build: the system's libraries keep some memory to the end.
-export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-xvfb=""
-wm=""
-app=""
+source "$(dirname "$(realpath "$0")")/display.sh"
 
 cleanup() {
-  if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then kill -KILL "$app" 2>/dev/null || true; fi
-  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+  stop_processes
   [ -n "${WINDOW_TEST_KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -68,7 +62,6 @@ status=0
 [ "$(grep -c . "$work/nodisplay")" -eq 1 ] || fail "without a display: $(cat "$work/nodisplay")"
 
 # --- A display of our own, with a window manager -------------------------------
-source "$(dirname "$(realpath "$0")")/display.sh"
 start_display "$work" "$probe"
 
 run=0

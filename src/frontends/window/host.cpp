@@ -25,14 +25,18 @@
 
 namespace {
 
-// The signal that ends the run, noted by the handler for the main thread.
-std::atomic<int> ending_signal{0};
-static_assert(std::atomic<int>::is_always_lock_free, "a signal handler writes it");
-void OnSignal(int signal_number) { ending_signal.store(signal_number); }
-
 // The X server went away: the window is gone and no Xlib call may follow.
 constexpr int kDisplayLostStatus = 1;
-bool display_lost = false;
+
+// What the signal handler and the lost-display hook leave for the way out.
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler writes it");
+struct {
+  std::atomic<int> ending_signal{0};  // the signal that ends the run, 0 until one comes
+  bool display_lost = false;
+  int exit_status = -1;  // the status of a way out under way
+} state = {};
+
+void OnSignal(int signal_number) { state.ending_signal.store(signal_number); }
 
 // How often a busy program's polls pump events and look for a due frame.
 constexpr uint64_t kServiceIntervalUs = 1000;
@@ -97,10 +101,11 @@ class WindowHost final : public pc::Host {
     trace_.Flush();
   }
 
-  void Exiting(int /*status*/) override {
+  void Exiting(int status) override {
+    state.exit_status = status;
     StopAudioOut();
     WriteStats();
-    if (!display_lost) {
+    if (!state.display_lost) {
       CloseVideo();
       SDL_Quit();
     }
@@ -112,7 +117,7 @@ class WindowHost final : public pc::Host {
   // repeats, clock ticks and a frame when one is due.
   void Service(uint64_t now) {
     next_service_us_ = now + kServiceIntervalUs;
-    if (const int s = ending_signal.load(); s != 0) pc::Terminate(EndingStatus(s));
+    if (const int s = state.ending_signal.load(); s != 0) pc::Terminate(EndingStatus(s));
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) HandleEvent(event, now);
     for (const pc::Key key : DueRepeats(keyboard_, now)) Push(key);
@@ -196,7 +201,7 @@ class WindowHost final : public pc::Host {
         HandleEvent(event, NowUs());
         return;
       }
-      if (ending_signal.load() != 0) return;
+      if (state.ending_signal.load() != 0) return;
     }
     std::this_thread::sleep_until(start_ + std::chrono::microseconds(until));
   }
@@ -243,7 +248,10 @@ class WindowHost final : public pc::Host {
 // The sound stops first (its thread renders the FM chip, which the way out
 // frees), then the machine's own way out, without a word more to the display.
 void OnDisplayLost() {
-  display_lost = true;
+  // Lost while the window closes at the end: the files are gone, the sound
+  // stopped and the trace written; the run keeps the status it ends with.
+  if (state.exit_status >= 0) std::_Exit(state.exit_status);
+  state.display_lost = true;
   StopAudioOut();
   const char* name = std::getenv("DISPLAY");
   std::fprintf(stderr, "glimmervoxhaven: the connection to display %s was lost; the magazine ends\n",
