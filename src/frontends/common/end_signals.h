@@ -1,9 +1,8 @@
 // The signals that end a run from outside: every one whose default action ends
 // the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, ...
 // and the real-time ones), the faults a crash raises aside. A front-end catches
-// them, leaves through pc::Terminate with its screen, terminal and files put
-// back, and ends with 128 + the signal's number, as a shell reports a process
-// such a signal ended.
+// them and leaves through pc::TerminateBySignal (status 128 + the signal's
+// number) with its screen, terminal and files put back.
 #pragma once
 #include <csignal>
 
@@ -11,9 +10,6 @@
 // wait ends at once) and with `flags` (SA_ONSTACK, ...). A real-time signal
 // that something else already handles or ignores is left to it.
 void CatchEndingSignals(void (*handler)(int), int flags = 0);
-
-// 130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP.
-constexpr int EndingStatus(int signal_number) { return 128 + signal_number; }
 
 // While one lives, the calling thread blocks every signal that comes from
 // outside, and the threads it starts meanwhile inherit that: such signals go

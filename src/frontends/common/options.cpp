@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "frontends/common/shown_text.h"
+
 namespace {
 
 std::optional<uint32_t> ParseClock(const std::string& text) {
@@ -24,13 +26,18 @@ const char* UsageText() {
          "  --terminal               show it in this terminal (default without a display)\n"
          "  --fullscreen             start the window in full screen\n"
          "  --mute                   no sound\n"
-         "  --headless=SCRIPT        run on the virtual clock, driven by SCRIPT ('-': stdin)\n"
+         "  --headless=SCRIPT        run on the virtual clock, driven by SCRIPT ('-': stdin;\n"
+         "                           at most 16 MiB)\n"
          "  --snapshots=DIR          where 'snap' writes (default: the current directory)\n"
          "  --trace=FILE             write the event trace\n"
          "  --audio=FILE             headless: write the FM music as a WAV file\n"
          "  --clock=HH:MM:SS         headless: the time of day at the start (default 12:00:00)\n"
          "  --export-content=DIR     write every built-in item in its stored format, then exit\n"
-         "  --help, --version\n";
+         "  --help, --version\n"
+         "exit status: 0 after the closing screen, 2 usage error, 3 a headless script ended\n"
+         "while the magazine waits for a key, 4 an output (trace, audio, snapshot, exported\n"
+         "file) could not be written, 203 out of memory, 128+N ended by signal N (130 SIGINT,\n"
+         "143 SIGTERM, 129 SIGHUP)\n";
 }
 
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
@@ -47,15 +54,15 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     const bool valued = name == "--headless" || name == "--snapshots" || name == "--trace" ||
                         name == "--audio" || name == "--clock" || name == "--export-content";
     if (!flag && !valued) {
-      error = "unknown option '" + arg + "'";
+      error = "unknown option '" + Shown(arg) + "'";
       return std::nullopt;
     }
     if (flag && has_value) {
-      error = "option '" + name + "' takes no value";
+      error = "option '" + Shown(name) + "' takes no value";
       return std::nullopt;
     }
     if (valued && value.empty()) {
-      error = "option '" + name + "' needs a value (" + name + "=...)";
+      error = "option '" + Shown(name) + "' needs a value (" + Shown(name) + "=...)";
       return std::nullopt;
     }
     if (name == "--window") options.frontend = Options::Frontend::kWindow;
@@ -75,7 +82,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     if (name == "--clock") {
       const std::optional<uint32_t> clock = ParseClock(value);
       if (!clock) {
-        error = "--clock wants HH:MM:SS, got '" + value + "'";
+        error = "--clock wants HH:MM:SS, got '" + Shown(value) + "'";
         return std::nullopt;
       }
       options.clock_s = *clock;

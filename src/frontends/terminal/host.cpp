@@ -184,7 +184,7 @@ class TerminalHost final : public pc::Host {
     if (const int quit = TakeQuitSignal(); quit != 0) {
       if (quit == SIGHUP) terminal_alive_ = false;
       interrupted_ = true;
-      pc::Terminate(EndingStatus(quit));
+      pc::TerminateBySignal(quit);
     }
     if (TakeContinued()) {
       ReapplyTerminalMode();
@@ -204,7 +204,7 @@ class TerminalHost final : public pc::Host {
   void Hangup() {
     terminal_alive_ = false;
     interrupted_ = true;
-    pc::Terminate(EndingStatus(SIGHUP));
+    pc::TerminateBySignal(SIGHUP);
   }
 
   void ReadSize() {
@@ -227,7 +227,7 @@ class TerminalHost final : public pc::Host {
       if (quit != 0) {
         terminal_alive_ = quit != SIGHUP;
         interrupted_ = true;
-        pc::Terminate(EndingStatus(quit));
+        pc::TerminateBySignal(quit);
       }
       if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) Hangup();
       if (TakeContinued()) ReapplyTerminalMode();
@@ -236,7 +236,7 @@ class TerminalHost final : public pc::Host {
       while ((n = ::read(STDIN_FILENO, bytes, sizeof bytes)) > 0) {
         if (std::memchr(bytes, 3, static_cast<size_t>(n)) != nullptr) {
           interrupted_ = true;
-          pc::Terminate(EndingStatus(SIGINT));  // the terminal's interrupt key, read raw
+          pc::TerminateBySignal(SIGINT);  // the terminal's interrupt key, read raw
         }
       }
       TakeResized();

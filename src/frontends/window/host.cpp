@@ -117,7 +117,7 @@ class WindowHost final : public pc::Host {
   // repeats, clock ticks and a frame when one is due.
   void Service(uint64_t now) {
     next_service_us_ = now + kServiceIntervalUs;
-    if (const int s = state.ending_signal.load(); s != 0) pc::Terminate(EndingStatus(s));
+    if (const int s = state.ending_signal.load(); s != 0) pc::TerminateBySignal(s);
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) HandleEvent(event, now);
     for (const pc::Key key : DueRepeats(keyboard_, now)) Push(key);
