@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "frontends/common/audio_out.h"
-#include "frontends/common/end_signals.h"
 #include "frontends/common/trace_file.h"
 #include "frontends/terminal/input.h"
 #include "frontends/terminal/mode.h"
@@ -294,7 +293,9 @@ class TerminalHost final : public pc::Host {
   void Write(const std::string& bytes) {
     const char* p = bytes.data();
     size_t left = bytes.size();
-    while (left > 0 && terminal_alive_) {
+    // A stop in the middle leaves the rest of the frame unwritten: the shell
+    // has the screen, and the whole frame is drawn anew on SIGCONT.
+    while (left > 0 && terminal_alive_ && !TerminalSuspended()) {
       const ssize_t n = ::write(STDOUT_FILENO, p, left);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {

@@ -194,6 +194,8 @@ void LeaveTerminalMode() {
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &state.saved);
 }
 
+bool TerminalSuspended() { return state.suspended.load() != 0; }
+
 bool TerminalSize(int& columns, int& rows) {
   struct winsize size {};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;

@@ -13,6 +13,8 @@ bool EnterTerminalMode(std::string& error);
 void ReapplyTerminalMode();
 // Everything as it was before EnterTerminalMode; does nothing the second time.
 void LeaveTerminalMode();
+// The process was stopped and gave the terminal back; true until ReapplyTerminalMode.
+bool TerminalSuspended();
 
 // The terminal's size in cells; false when it cannot be told.
 bool TerminalSize(int& columns, int& rows);
