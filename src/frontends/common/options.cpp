@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "frontends/common/shown_text.h"
 
@@ -18,6 +19,18 @@ std::optional<uint32_t> ParseClock(const std::string& text) {
   return static_cast<uint32_t>(h * 3600 + m * 60 + s);
 }
 
+std::optional<Options::Pictures> ParsePictures(const std::string& text) {
+  using P = Options::Pictures;
+  const std::pair<const char*, P> names[] = {{"auto", P::kAuto},           {"sixel", P::kSixel},
+                                             {"kitty", P::kKitty},         {"sextants", P::kSextants},
+                                             {"quadrants", P::kQuadrants}, {"halves", P::kHalves},
+                                             {"off", P::kOff}};
+  for (const auto& [name, value] : names) {
+    if (text == name) return value;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -26,6 +39,7 @@ const char* UsageText() {
          "  --terminal               show it in this terminal (default without a display)\n"
          "  --fullscreen             start the window in full screen\n"
          "  --mute                   no sound\n"
+         "  --pictures=MODE          terminal: auto, sixel, kitty, sextants, quadrants, halves, off\n"
          "  --headless=SCRIPT        run on the virtual clock, driven by SCRIPT ('-': stdin;\n"
          "                           at most 16 MiB)\n"
          "  --snapshots=DIR          where 'snap' writes (default: the current directory)\n"
@@ -52,7 +66,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     const bool flag = name == "--window" || name == "--terminal" || name == "--fullscreen" ||
                       name == "--mute" || name == "--help" || name == "--version";
     const bool valued = name == "--headless" || name == "--snapshots" || name == "--trace" ||
-                        name == "--audio" || name == "--clock" || name == "--export-content";
+                        name == "--audio" || name == "--clock" || name == "--export-content" ||
+                        name == "--pictures";
     if (!flag && !valued) {
       error = "unknown option '" + Shown(arg) + "'";
       return std::nullopt;
@@ -79,6 +94,14 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     if (name == "--trace") options.trace_path = value;
     if (name == "--audio") options.audio_path = value;
     if (name == "--export-content") options.export_dir = value;
+    if (name == "--pictures") {
+      const std::optional<Options::Pictures> pictures = ParsePictures(value);
+      if (!pictures) {
+        error = "--pictures wants auto, sixel, kitty, sextants, quadrants, halves or off, got '" + Shown(value) + "'";
+        return std::nullopt;
+      }
+      options.pictures = *pictures;
+    }
     if (name == "--clock") {
       const std::optional<uint32_t> clock = ParseClock(value);
       if (!clock) {

@@ -7,6 +7,9 @@
 struct Options {
   enum class Frontend : uint8_t { kDefault, kWindow, kTerminal, kHeadless };
   Frontend frontend = Frontend::kDefault;
+  // --pictures: how the terminal shows mode 13h; kAuto asks the terminal.
+  enum class Pictures : uint8_t { kAuto, kSixel, kKitty, kSextants, kQuadrants, kHalves, kOff };
+  Pictures pictures = Pictures::kAuto;
   bool fullscreen = false;
   bool mute = false;
   std::string script_path;      // --headless; "-" is standard input

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "frontends/common/end_signals.h"
 
@@ -35,6 +36,8 @@ static struct {
   std::atomic<int> quit_signal{0};
   std::atomic<int> resized{0};
   std::atomic<int> continued{0};
+  char leave_extra[64] = {};  // RestoreOnLeave's bytes
+  volatile sig_atomic_t leave_extra_length = 0;
   int wake_pipe[2] = {-1, -1};
   bool handlers_installed = false;
   struct sigaction previous_crash[NSIG] {};
@@ -74,9 +77,14 @@ void OnContinue(int) {
   Wake();
 }
 
+void WriteLeave() {
+  WriteRaw(kLeaveSequence, sizeof kLeaveSequence - 1);
+  WriteRaw(state.leave_extra, static_cast<size_t>(state.leave_extra_length));
+}
+
 // The terminal as it was, with async-signal-safe calls only.
 void PutTerminalBack() {
-  WriteRaw(kLeaveSequence, sizeof kLeaveSequence - 1);
+  WriteLeave();
   ::tcsetattr(STDIN_FILENO, TCSANOW, &state.saved);
 }
 
@@ -190,11 +198,19 @@ void ReapplyTerminalMode() {
 void LeaveTerminalMode() {
   if (state.active.exchange(0) == 0) return;
   if (state.suspended.load() != 0) return;  // put back when it stopped, and not taken since
-  WriteRaw(kLeaveSequence, sizeof kLeaveSequence - 1);
+  WriteLeave();
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &state.saved);
 }
 
 bool TerminalSuspended() { return state.suspended.load() != 0; }
+
+void RestoreOnLeave(const char* bytes) {
+  const size_t length = std::strlen(bytes);
+  const size_t at = static_cast<size_t>(state.leave_extra_length);
+  if (at + length > sizeof state.leave_extra || std::strstr(state.leave_extra, bytes) != nullptr) return;
+  std::memcpy(state.leave_extra + at, bytes, length);
+  state.leave_extra_length = static_cast<sig_atomic_t>(at + length);
+}
 
 bool TerminalSize(int& columns, int& rows) {
   struct winsize size {};

@@ -16,6 +16,11 @@ void LeaveTerminalMode();
 // The process was stopped and gave the terminal back; true until ReapplyTerminalMode.
 bool TerminalSuspended();
 
+// Bytes that give back something else the program changed on the terminal
+// (the Linux console's palette, the sixel colour registers), sent after the
+// rest on every way out, a crash included. Called before the change is made.
+void RestoreOnLeave(const char* bytes);
+
 // The terminal's size in cells; false when it cannot be told.
 bool TerminalSize(int& columns, int& rows);
 
