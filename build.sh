@@ -49,12 +49,12 @@ case "${1:-run}" in
     install_missing "${run_packages[@]}" "${test_packages[@]}"
     configure_and_build build-sanitize -DGVH_SANITIZE=ON -DBUILD_TESTING=ON
     configure_and_build build -DBUILD_TESTING=ON
-    # ThreadSanitizer: the program and the window probe only, for the window and
+    # ThreadSanitizer: the program and the tests' probes only, for the window and
     # terminal tests, where SDL's dummy sound device runs an audio thread beside
     # the main one (no sound card needed).
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGVH_WERROR=ON -DGVH_SANITIZE=thread \
       -DBUILD_TESTING=ON >/dev/null
-    cmake --build build-tsan -j "$jobs" --target glimmervoxhaven window_probe
+    cmake --build build-tsan -j "$jobs" --target glimmervoxhaven window_probe picture_match
     (cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE no-sanitize)
     (cd build-tsan && SDL_AUDIODRIVER=dummy ctest --output-on-failure -j "$jobs" -L "window|terminal")
     cd build && ctest --output-on-failure -j "$jobs"
