@@ -19,6 +19,19 @@ std::optional<uint32_t> ParseClock(const std::string& text) {
   return static_cast<uint32_t>(h * 3600 + m * 60 + s);
 }
 
+// WxH, each side an even number of pixels (what 4:2:0 video needs) from 16 to 8192.
+bool ParseSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 == text.size() || x > 4 || text.size() - x - 1 > 4) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i != x && !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  width = std::stoi(text.substr(0, x));
+  height = std::stoi(text.substr(x + 1));
+  const auto fits = [](int n) { return n >= 16 && n <= 8192 && n % 2 == 0; };
+  return fits(width) && fits(height);
+}
+
 std::optional<Options::Pictures> ParsePictures(const std::string& text) {
   using P = Options::Pictures;
   const std::pair<const char*, P> names[] = {{"auto", P::kAuto},           {"sixel", P::kSixel},
@@ -45,17 +58,23 @@ const char* UsageText() {
          "  --snapshots=DIR          where 'snap' writes (default: the current directory)\n"
          "  --trace=FILE             write the event trace\n"
          "  --audio=FILE             headless: write the FM music as a WAV file\n"
+         "  --record=FILE            headless: record the run as a video with its sound;\n"
+         "                           .mkv (FFV1, FLAC), .mp4 (H.264, AAC), .webm (VP9, Opus), .gif\n"
+         "  --record-size=WxH        the video's frame size (default 1440x1080)\n"
          "  --clock=HH:MM:SS         headless: the time of day at the start (default 12:00:00)\n"
          "  --export-content=DIR     write every built-in item in its stored format, then exit\n"
          "  --help, --version\n"
          "exit status: 0 after the closing screen, 1 the window's display went away, 2 usage\n"
          "error, 3 a headless script ended while the magazine waits for a key, 4 an output\n"
-         "(trace, audio, snapshot, exported file) could not be written, 203 out of memory,\n"
-         "128+N ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP)\n";
+         "(trace, audio, recording, snapshot, exported file) could not be written, 203 out of\n"
+         "memory, 128+N ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP)\n"
+         "In the window and the terminal, Ctrl+F5 saves a screenshot (PNG) to the\n"
+         "pictures folder ($XDG_PICTURES_DIR) or else the current folder.\n";
 }
 
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
   Options options;
+  bool record_size_given = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--", 0) != 0) continue;  // the magazine ignores its command line
@@ -67,7 +86,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                       name == "--mute" || name == "--help" || name == "--version";
     const bool valued = name == "--headless" || name == "--snapshots" || name == "--trace" ||
                         name == "--audio" || name == "--clock" || name == "--export-content" ||
-                        name == "--pictures";
+                        name == "--record" || name == "--record-size" || name == "--pictures";
     if (!flag && !valued) {
       error = "unknown option '" + Shown(arg) + "'";
       return std::nullopt;
@@ -94,6 +113,12 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     if (name == "--trace") options.trace_path = value;
     if (name == "--audio") options.audio_path = value;
     if (name == "--export-content") options.export_dir = value;
+    if (name == "--record") options.record_path = value;
+    if (name == "--record-size" && !ParseSize(value, options.record_width, options.record_height)) {
+      error = "--record-size wants WIDTHxHEIGHT, even numbers from 16 to 8192, got '" + Shown(value) + "'";
+      return std::nullopt;
+    }
+    record_size_given = record_size_given || name == "--record-size";
     if (name == "--pictures") {
       const std::optional<Options::Pictures> pictures = ParsePictures(value);
       if (!pictures) {
@@ -110,6 +135,14 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       }
       options.clock_s = *clock;
     }
+  }
+  if (!options.record_path.empty() && options.frontend != Options::Frontend::kHeadless) {
+    error = "--record needs --headless=SCRIPT (a recording runs on the virtual clock)";
+    return std::nullopt;
+  }
+  if (record_size_given && options.record_path.empty()) {
+    error = "--record-size needs --record=FILE";
+    return std::nullopt;
   }
   return options;
 }

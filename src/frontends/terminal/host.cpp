@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frontends/common/audio_out.h"
+#include "frontends/common/screenshot.h"
 #include "frontends/common/trace_file.h"
 #include "frontends/terminal/input.h"
 #include "frontends/terminal/kitty.h"
@@ -141,6 +142,8 @@ class TerminalHost final : public pc::Host {
     } else {
       LeaveTerminalMode();
     }
+    // Where the screenshots went, now that the screen is no longer the magazine's.
+    for (const std::string& note : screenshot_notes_) std::fprintf(stderr, "glimmervoxhaven: %s\n", note.c_str());
     trace_.Close();
   }
 
@@ -284,6 +287,10 @@ class TerminalHost final : public pc::Host {
     }
     if (n < 0 && errno == EIO) Hangup();
     if (DecodePending(decoder_) && NowUs() >= last_byte_us_ + kEscapeTimeoutUs) DecodeTimeout(decoder_, keys_);
+    std::erase_if(keys_, [this](pc::Key key) {
+      if (IsScreenshotKey(key)) screenshot_notes_.push_back(TakeScreenshot());
+      return IsScreenshotKey(key);
+    });
     for (const pc::Key key : keys_) pc::PushKey(key);
     return !keys_.empty();
   }
@@ -347,6 +354,7 @@ class TerminalHost final : public pc::Host {
   bool interrupted_ = false;  // ended by a signal or from the size message: no closing page
   InputDecoder decoder_;
   std::vector<pc::Key> keys_;
+  std::vector<std::string> screenshot_notes_;  // said on standard error after the run
   TermLook look_;
   TermOutput output_;
   PictureOutput picture_;

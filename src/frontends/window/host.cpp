@@ -11,10 +11,12 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "frontends/common/audio_out.h"
 #include "frontends/common/end_signals.h"
+#include "frontends/common/screenshot.h"
 #include "frontends/common/trace_file.h"
 #include "frontends/window/display_loss.h"
 #include "frontends/window/keys.h"
@@ -44,6 +46,8 @@ constexpr uint64_t kServiceIntervalUs = 1000;
 constexpr uint64_t kSteadyFromUs = 1000000;
 // The longest sleep, so that nothing waits on a missed wake-up for long.
 constexpr uint64_t kLongestSleepUs = 250000;
+// How long a host key's outcome stays in the title bar.
+constexpr uint64_t kNoteUs = 2000000;
 
 uint64_t UnixUs() {
   return static_cast<uint64_t>(
@@ -120,14 +124,34 @@ class WindowHost final : public pc::Host {
     if (const int s = state.ending_signal.load(); s != 0) pc::TerminateBySignal(s);
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) HandleEvent(event, now);
-    for (const pc::Key key : DueRepeats(keyboard_, now)) Push(key);
+    for (const pc::Key key : DueRepeats(keyboard_, now)) {
+      if (!IsScreenshotKey(key)) Push(key);  // a held Ctrl+F5 takes one screenshot
+    }
     RunClockTicks(now);
+    ExpireNote(now);
     PresentIfDue(now);
   }
 
   void Push(pc::Key key) {
+    if (IsScreenshotKey(key)) {
+      const std::string said = TakeScreenshot();
+      std::fprintf(stderr, "glimmervoxhaven: %s\n", said.c_str());
+      ShowNote(said, NowUs());
+      return;
+    }
     pc::PushKey(key);
     keys_pushed_ = true;
+  }
+
+  // A host key's outcome in the title bar for a moment.
+  void ShowNote(const std::string& note, uint64_t now) {
+    SetWindowNote(note);
+    note_until_us_ = now + kNoteUs;
+  }
+  void ExpireNote(uint64_t now) {
+    if (note_until_us_ == 0 || now < note_until_us_) return;
+    note_until_us_ = 0;
+    SetWindowNote("");
   }
 
   void HandleEvent(const SDL_Event& event, uint64_t now) {
@@ -180,6 +204,7 @@ class WindowHost final : public pc::Host {
   // When the next thing falls that a sleeping host must wake for.
   uint64_t NextWakeUs(uint64_t now) const {
     uint64_t wake = std::min({now + kLongestSleepUs, NextClockTickUs(), NextRepeatUs(keyboard_)});
+    if (note_until_us_ != 0) wake = std::min(wake, note_until_us_);
     const uint64_t frame = pc::FrameAt(now);
     const pc::Screen screen = pc::CurrentScreen();
     if (every_frame_ || VideoChanged(screen, frame)) wake = std::min(wake, NextPresentUs(pacer_, now));
@@ -235,6 +260,7 @@ class WindowHost final : public pc::Host {
   uint64_t next_service_us_ = 0;
   PresentPacer pacer_;
   bool every_frame_ = false;
+  uint64_t note_until_us_ = 0;  // when the title bar's note goes; 0: none shown
   // Bench figures (GVH_WINDOW_STATS).
   std::string stats_path_;
   uint64_t first_frame_unix_us_ = 0;

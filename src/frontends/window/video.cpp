@@ -19,6 +19,7 @@ namespace {
 constexpr int kTextWidth = pc::kTextColumns * kCellWidth;  // 720
 constexpr int kTextHeight = pc::kTextRows * kCellHeight;   // 400
 constexpr uint64_t kRetracePeriodUs = 1000000000 / 70086;  // 14 268
+constexpr const char* kTitle = "Glimmervoxhaven Issue #2";
 
 // The picture goes straight into the window's own surface (shared memory on
 // X11), and only the rectangles that changed are sent to the display: an idle
@@ -206,7 +207,7 @@ bool OpenVideo(bool fullscreen, std::string& error) {
   DefaultSize(width, height);
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
-  state.window = SDL_CreateWindow("Glimmervoxhaven Issue #2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  state.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   width, height, flags);
   if (state.window == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
@@ -243,6 +244,12 @@ void ToggleFullscreen() {
   SDL_SetWindowFullscreen(state.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   state.invalid = true;
+}
+
+void SetWindowNote(const std::string& note) {
+  if (state.window == nullptr) return;
+  const std::string title = note.empty() ? std::string(kTitle) : std::string(kTitle) + " - " + note;
+  SDL_SetWindowTitle(state.window, title.c_str());
 }
 
 void InvalidateVideo() { state.invalid = true; }
