@@ -8,11 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # What building and running the magazine needs.
-run_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libadplug-dev
+run_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev libadplug-dev
   ansilove fonts-pc-extra libfreetype-dev libncurses-dev zlib1g-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev)
 # What the tests, the benchmarks and the package build need besides.
-test_packages=(libgtest-dev libbenchmark-dev adplay xvfb xauth xdotool tmux libx11-dev openbox
+test_packages=(libgtest-dev libbenchmark-dev adplay xvfb xauth xdotool tmux openbox
   dpkg-dev file desktop-file-utils appstream man-db
   xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core ffmpeg)
 # What the web edition needs (its build, and the test that opens it in chromium
@@ -56,7 +56,14 @@ case "${1:-run}" in
     install_missing "${run_packages[@]}" "${test_packages[@]}" "${web_packages[@]}"
     configure_and_build build-sanitize -DGVH_SANITIZE=ON -DBUILD_TESTING=ON
     configure_and_build build -DBUILD_TESTING=ON
+    # ThreadSanitizer: the program and the tests' probes only, for the window and
+    # terminal tests, where SDL's dummy sound device runs an audio thread beside
+    # the main one (no sound card needed).
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGVH_WERROR=ON -DGVH_SANITIZE=thread \
+      -DBUILD_TESTING=ON >/dev/null
+    cmake --build build-tsan -j "$jobs" --target glimmervoxhaven window_probe picture_match
     (cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE no-sanitize)
+    (cd build-tsan && SDL_AUDIODRIVER=dummy ctest --output-on-failure -j "$jobs" -L "window|terminal")
     cd build && ctest --output-on-failure -j "$jobs"
     ;;
   deb)

@@ -2,8 +2,8 @@
 # The window front-end on a real X display (an Xvfb of its own, with openbox as
 # the window manager): what the window shows against the headless front-end's
 # snapshots, at its size, resized and in full screen; what the keys typed with
-# xdotool do; and every way out (Escape, closing the window, SIGTERM, SIGINT)
-# ending with status 0 and no screen-save file left behind.
+# xdotool do; and every way out (Escape and closing the window with status 0,
+# SIGTERM and SIGINT with 143 and 130) leaving no screen-save file behind.
 # A key is typed only once the program waits for one, in the window as in the
 # headless references, so both go through the same screens.
 # usage: window_test.sh GLIMMERVOXHAVEN WINDOW_PROBE
@@ -12,16 +12,10 @@ bin=$(realpath "$1")
 probe=$(realpath "$2")
 title="Glimmervoxhaven Issue #2"
 work=$(mktemp -d)
-# In the sanitizer build: the system's libraries keep some memory to the end.
-export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-xvfb=""
-wm=""
-app=""
+source "$(dirname "$(realpath "$0")")/display.sh"
 
 cleanup() {
-  if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then kill -KILL "$app" 2>/dev/null || true; fi
-  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+  stop_processes
   [ -n "${WINDOW_TEST_KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -68,17 +62,7 @@ status=0
 [ "$(grep -c . "$work/nodisplay")" -eq 1 ] || fail "without a display: $(cat "$work/nodisplay")"
 
 # --- A display of our own, with a window manager -------------------------------
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
-command -v openbox >/dev/null || fail "openbox is not installed (./build.sh installs it)"
-HOME="$work" XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm=$!
-"$probe" wm 20 || fail "openbox did not start: $(cat "$work/wm.log")"
+start_display "$work" "$probe"
 
 run=0
 wid=""
@@ -108,14 +92,14 @@ size_is() {  # WIDTHxHEIGHT: waits until the window has that size
   for _ in $(seq 200); do [ "$("$probe" size "$wid")" = "$1" ] && return 0; sleep 0.05; done
   fail "run $run: the window is $("$probe" size "$wid"), not $1"
 }
-ends_with_status_0() {
+ends_with_status() {  # expected status
   local status=0
   for _ in $(seq 1200); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
   kill -0 "$app" 2>/dev/null && fail "run $run: the program did not end"
   wait "$app" || status=$?
   app=""
-  [ "$status" -eq 0 ] || fail "run $run: exit status $status"
-  [ "$(tail -n 1 "$work/run/trace.$run" | cut -d' ' -f2-)" = "exit 0" ] || fail "run $run: the trace does not end with exit 0"
+  [ "$status" -eq "$1" ] || fail "run $run: exit status $status, not $1"
+  [ "$(tail -n 1 "$work/run/trace.$run" | cut -d' ' -f2-)" = "exit $1" ] || fail "run $run: the trace does not end with exit $1"
   if compgen -G "$work/run/KVX\$SV.*" >/dev/null; then fail "run $run: a screen-save file was left"; fi
   [ "$(grep -c . "$work/run/stderr.$run" || true)" -le 1 ] || fail "run $run: more than one line on standard error"
 }
@@ -150,7 +134,7 @@ for toggle in F11 alt+Return; do
   size_is 1200x600
 done
 keys Escape
-ends_with_status_0
+ends_with_status 0
 
 # 2. Alt held while 2, 5, 5 are typed on the keypad gives character 255 and
 #    opens the hidden article; then the window is closed as a window manager
@@ -161,17 +145,17 @@ xdotool keydown Alt_L key --delay 60 KP_Down KP_Begin KP_Begin keyup Alt_L
 traced "key 255 0"
 expect hidden
 "$probe" close "$wid"
-ends_with_status_0
+ends_with_status 0
 
-# 3. SIGTERM (started in full screen) and SIGINT end it as cleanly.
+# 3. SIGTERM (started in full screen) and SIGINT end it as cleanly, with 128 + the signal.
 start --fullscreen
 size_is 1280x1024
 expect first 120
 kill -s TERM "$app"
-ends_with_status_0
+ends_with_status 143
 start
 expect first 120
 kill -s INT "$app"
-ends_with_status_0
+ends_with_status 130
 
 echo "window test: 4 runs passed"

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <mutex>
 
+#include "frontends/common/end_signals.h"
 #include "platform/fm_chip.h"
 #include "platform/host.h"
 
@@ -22,6 +24,7 @@ constexpr Uint16 kBufferFrames = 512;
 struct {
   SDL_AudioDeviceID device = 0;
   bool subsystem_open = false;
+  bool stop_at_exit = false;  // StopAudioOut registered with atexit
   bool mute = false;
   std::atomic<bool> stopping{false};
   std::atomic<uint64_t> ticks_run{0};  // by the device and the clock together
@@ -91,6 +94,9 @@ class QuietStderr {
 
 bool OpenDevice() {
   const QuietStderr quiet;
+  // The audio thread (and any a sound library starts) is made now and takes
+  // this mask: signals from outside stay with the main thread's handlers.
+  const OutsideSignalsBlocked blocked;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   state.subsystem_open = true;
   SDL_AudioSpec want{};
@@ -116,6 +122,12 @@ bool StartAudioOut(bool mute) {
   // The front-end handles SIGINT and SIGTERM itself; SDL would turn them into
   // quit events that a terminal front-end never reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (!state.stop_at_exit) {
+    // Whatever ends the process (a library's own exit included) stops the
+    // device before the static destructors free the FM chip it renders.
+    state.stop_at_exit = true;
+    std::atexit(StopAudioOut);
+  }
   if (!OpenDevice()) {
     std::fprintf(stderr, "glimmervoxhaven: no sound (%s); the run goes on silent\n", SDL_GetError());
     if (state.subsystem_open) SDL_QuitSubSystem(SDL_INIT_AUDIO);

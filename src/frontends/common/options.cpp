@@ -64,10 +64,10 @@ const char* UsageText() {
          "  --clock=HH:MM:SS         headless: the time of day at the start (default 12:00:00)\n"
          "  --export-content=DIR     write every built-in item in its stored format, then exit\n"
          "  --help, --version\n"
-         "exit status: 0 after the closing screen, 2 usage error, 3 a headless script ended\n"
-         "while the magazine waits for a key, 4 an output (trace, audio, recording, snapshot,\n"
-         "exported file) could not be written, 203 out of memory, 128+N ended by signal N (130 SIGINT,\n"
-         "143 SIGTERM, 129 SIGHUP)\n"
+         "exit status: 0 after the closing screen, 1 the window's display went away, 2 usage\n"
+         "error, 3 a headless script ended while the magazine waits for a key, 4 an output\n"
+         "(trace, audio, recording, snapshot, exported file) could not be written, 203 out of\n"
+         "memory, 128+N ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP)\n"
          "In the window and the terminal, Ctrl+F5 saves a screenshot (PNG) to the\n"
          "pictures folder ($XDG_PICTURES_DIR) or else the current folder.\n";
 }
