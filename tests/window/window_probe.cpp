@@ -6,6 +6,7 @@
 //                                         (a headless snapshot), letterboxed at 4:3
 //   window_probe grab ID OUT.png          writes what the window shows
 //   window_probe size ID                  prints its WIDTHxHEIGHT
+//   window_probe title ID                 prints its title (UTF-8)
 //   window_probe resize ID WIDTH HEIGHT   moves it to the top left and resizes it
 //   window_probe close ID                 asks it to close, as a window manager does
 // The comparison is by the mean colour of each of the 80 x 25 cells, so the
@@ -146,7 +147,7 @@ Verdict Compare(const Picture& reference, const Picture& window) {
 
 int Usage() {
   std::fputs("usage: window_probe wm SECONDS | find NAME SECONDS | match ID REFERENCE.png SECONDS |"
-             " grab ID OUT.png | size ID | resize ID WIDTH HEIGHT | close ID\n", stderr);
+             " grab ID OUT.png | size ID | title ID | resize ID WIDTH HEIGHT | close ID\n", stderr);
   return 2;
 }
 
@@ -170,6 +171,29 @@ Window FindWindow(Display* display, Window parent_window, const char* name) {
     if (children != nullptr) XFree(children);
   }
   return found;
+}
+
+// The window's title as the desktop shows it: _NET_WM_NAME (UTF-8), else WM_NAME.
+std::string Title(Display* display, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, left = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(display, "UTF8_STRING", False), &type, &format, &items, &left, &data) ==
+          Success &&
+      data != nullptr && format == 8) {
+    title.assign(reinterpret_cast<const char*>(data), items);
+  } else {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name != nullptr) {
+      title = name;
+      XFree(name);
+    }
+  }
+  if (data != nullptr) XFree(data);
+  return title;
 }
 
 // Whether a window manager that follows the desktop conventions runs.
@@ -230,6 +254,10 @@ int Run(Display* display, int argc, char** argv) {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, window, &attributes)) return 1;
     std::printf("%dx%d\n", attributes.width, attributes.height);
+    return 0;
+  }
+  if (command == "title" && argc == 3) {
+    std::printf("%s\n", Title(display, window).c_str());
     return 0;
   }
   if (command == "match" && argc == 5) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The window front-end on a real X display (an Xvfb of its own, with openbox as
-# the window manager): what the window shows against the headless front-end's
-# snapshots, at its size, resized and in full screen; what the keys typed with
-# xdotool do; and every way out (Escape, closing the window, SIGTERM, SIGINT)
+# the window manager, then a bare one with none): what the window shows against
+# the headless front-end's snapshots, at its size, resized and in full screen;
+# what the keys typed with xdotool do; the volume keys heard through SDL's disk
+# audio driver and never given to the magazine; the closing screen that stays
+# until a key; and every way out (Escape, closing the window, SIGTERM, SIGINT)
 # ending with status 0 and no screen-save file left behind.
 # A key is typed only once the program waits for one, in the window as in the
 # headless references, so both go through the same screens.
@@ -56,7 +58,7 @@ headless idle "snap first" "${to_menu_headless[@]}" \
   "key ESC" idle "snap back" \
   "key ESC"
 headless idle "snap first" "${to_menu_headless[@]}" "key ALT255" idle "snap hidden" "key ESC" idle "key ESC"
-for name in first second story back article hidden; do
+for name in first second story back article hidden final; do
   [ -s "$work/refs/$name.png" ] || fail "the headless references lack '$name'"
 done
 cmp -s "$work/refs/story.txt" "$work/refs/story-after-ctrl-c.txt" || fail "character 3 changes the story menu"
@@ -68,13 +70,17 @@ status=0
 [ "$(grep -c . "$work/nodisplay")" -eq 1 ] || fail "without a display: $(cat "$work/nodisplay")"
 
 # --- A display of our own, with a window manager -------------------------------
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
+display_up() {  # starts an Xvfb of our own and points DISPLAY at it
+  rm -f "$work/display"
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+}
+display_up
 command -v openbox >/dev/null || fail "openbox is not installed (./build.sh installs it)"
 HOME="$work" XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 &
 wm=$!
@@ -82,10 +88,14 @@ wm=$!
 
 run=0
 wid=""
+sound=()  # the next start's sound: muted, unless a test sets the disk driver here
 start() {  # extra options...
   run=$((run + 1))
-  (cd "$work/run" && exec "$bin" --window --mute --trace="trace.$run" "$@" 2>"stderr.$run") &
+  local audio=(--mute)
+  [ ${#sound[@]} -gt 0 ] && audio=()
+  (cd "$work/run" && exec env "${sound[@]}" "$bin" --window "${audio[@]}" --trace="trace.$run" "$@" 2>"stderr.$run") &
   app=$!
+  sound=()
   wid=$("$probe" find "$title" 20) || fail "run $run: no window appeared"
   xdotool windowfocus --sync "$wid" || fail "run $run: cannot focus the window"
 }
@@ -108,6 +118,29 @@ size_is() {  # WIDTHxHEIGHT: waits until the window has that size
   for _ in $(seq 200); do [ "$("$probe" size "$wid")" = "$1" ] && return 0; sleep 0.05; done
   fail "run $run: the window is $("$probe" size "$wid"), not $1"
 }
+title_is() {  # TEXT: waits until the title bar says it
+  for _ in $(seq 200); do [ "$("$probe" title "$wid")" = "$1" ] && return 0; sleep 0.05; done
+  fail "run $run: the title is '$("$probe" title "$wid")', not '$1'"
+}
+# The disk driver's output (16-bit stereo): its size now, and whether a stretch is all zeros.
+audio_bytes() { stat -c %s "$work/run/audio.$run"; }
+silent() {  # FROM TO (bytes)
+  cmp -s <(tail -c +"$(($1 + 1))" "$work/run/audio.$run" | head -c "$(($2 - $1))") <(head -c "$(($2 - $1))" /dev/zero)
+}
+heard_over() {  # silent|sound SECONDS: what the next SECONDS of output are, after a moment for the buffers
+  sleep 0.3
+  local from to
+  from=$(audio_bytes)
+  sleep "$2"
+  to=$(audio_bytes)
+  [ "$to" -gt "$((from + 20000))" ] || fail "run $run: the audio device plays no more (from $from to $to bytes)"
+  if [ "$1" = silent ]; then
+    silent "$from" "$to" || fail "run $run: sound where the volume is 0"
+  else
+    ! silent "$from" "$to" || fail "run $run: silence where the music plays"
+  fi
+}
+key_events() { grep -c ' key ' "$work/run/trace.$run" || true; }
 ends_with_status_0() {
   local status=0
   for _ in $(seq 1200); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
@@ -120,10 +153,28 @@ ends_with_status_0() {
   [ "$(grep -c . "$work/run/stderr.$run" || true)" -le 1 ] || fail "run $run: more than one line on standard error"
 }
 
-# 1. The menus, an article and back, Ctrl+C doing nothing, a resized window, full screen on and off
-#    with F11 and with Alt+Enter, Escape to the end.
+# 1. The menus, an article and back, Ctrl+C doing nothing, the volume keys, a resized window,
+#    full screen on and off with F11 and with Alt+Enter, Escape to the end and the closing screen
+#    staying until a key.
+sound=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/run/audio.$((run + 1))")
 start
 to_main_menu
+heard_over sound 0.5
+keys_before=$(key_events)
+keys ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11
+title_is "$title - volume 0 %"
+heard_over silent 1
+keys ctrl+F12
+title_is "$title - volume 10 %"
+heard_over sound 1
+keys ctrl+F10
+title_is "$title - sound muted"
+heard_over silent 0.5
+keys ctrl+F10
+title_is "$title - volume 10 %"
+title_is "$title"  # the note goes after a moment
+[ "$(key_events)" = "$keys_before" ] || fail "run $run: the magazine received a volume key"
+expect main
 keys Return
 expect article
 keys Escape
@@ -150,6 +201,12 @@ for toggle in F11 alt+Return; do
   size_is 1200x600
 done
 keys Escape
+traced "exit 0"
+sleep 2
+kill -0 "$app" 2>/dev/null || fail "run $run: the window closed at the magazine's end"
+title_is "$title - press a key to close"
+expect final 1
+keys space
 ends_with_status_0
 
 # 2. Alt held while 2, 5, 5 are typed on the keypad gives character 255 and
@@ -174,4 +231,30 @@ expect first 120
 kill -s INT "$app"
 ends_with_status_0
 
-echo "window test: 4 runs passed"
+# 4. A bare X server, no window manager: full screen from the start, F11 and Alt+Enter off and
+#    on again, each time the whole picture; then the end option closes the window at once.
+kill "$wm" 2>/dev/null || true
+wait "$wm" 2>/dev/null || true
+wm=""
+kill "$xvfb" 2>/dev/null || true
+wait "$xvfb" 2>/dev/null || true
+display_up
+start --fullscreen --exit-at-end
+size_is 1280x1024
+expect first 120
+for toggle in F11 alt+Return; do
+  keys "$toggle"
+  size_is 960x720
+  expect first
+  keys "$toggle"
+  size_is 1280x1024
+  expect first
+done
+to_main_menu
+keys Escape
+traced "exit 0"
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$app" 2>/dev/null && fail "run $run: --exit-at-end left the window open"
+ends_with_status_0
+
+echo "window test: 5 runs passed"

@@ -11,6 +11,7 @@
 #include "frontends/common/options.h"
 #include "frontends/terminal/host.h"
 #include "frontends/window/host.h"
+#include "platform/fm_chip.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  pc::SelectFmCore(options->opl);
   switch (options->frontend) {
     case Options::Frontend::kHeadless:
       return RunHeadless(*options);

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "frontends/common/host_keys.h"
+
 namespace {
 
 std::optional<uint32_t> ParseClock(const std::string& text) {
@@ -19,18 +21,25 @@ std::optional<uint32_t> ParseClock(const std::string& text) {
 }  // namespace
 
 const char* UsageText() {
-  return "usage: glimmervoxhaven [options]\n"
-         "  --window                 show the magazine in a window (default with a display)\n"
-         "  --terminal               show it in this terminal (default without a display)\n"
-         "  --fullscreen             start the window in full screen\n"
-         "  --mute                   no sound\n"
-         "  --headless=SCRIPT        run on the virtual clock, driven by SCRIPT ('-': stdin)\n"
-         "  --snapshots=DIR          where 'snap' writes (default: the current directory)\n"
-         "  --trace=FILE             write the event trace\n"
-         "  --audio=FILE             headless: write the FM music as a WAV file\n"
-         "  --clock=HH:MM:SS         headless: the time of day at the start (default 12:00:00)\n"
-         "  --export-content=DIR     write every built-in item in its stored format, then exit\n"
-         "  --help, --version\n";
+  static const std::string text =
+      "usage: glimmervoxhaven [options]\n"
+      "  --window                 show the magazine in a window (default with a display)\n"
+      "  --terminal               show it in this terminal (default without a display)\n"
+      "  --fullscreen             start the window in full screen\n"
+      "  --mute                   start with the sound muted\n"
+      "  --exit-at-end            close the window when the magazine ends (else it waits for a key)\n"
+      "  --opl=nuked|woody        the FM chip's emulator: Nuked OPL3 (default) or the lighter Woody\n"
+      "  --headless=SCRIPT        run on the virtual clock, driven by SCRIPT ('-': stdin)\n"
+      "  --snapshots=DIR          where 'snap' writes (default: the current directory)\n"
+      "  --trace=FILE             write the event trace\n"
+      "  --audio=FILE             headless: write the FM music as a WAV file\n"
+      "  --clock=HH:MM:SS         headless: the time of day at the start (default 12:00:00)\n"
+      "  --export-content=DIR     write every built-in item in its stored format, then exit\n"
+      "  --help, --version\n"
+      "keys the magazine never receives (in the window, and in a terminal that sends them):\n"
+      "  F11, Alt+Enter           full screen on and off (the window)\n" +
+      HostKeysHelp();
+  return text.c_str();
 }
 
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
@@ -43,9 +52,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     const bool has_value = eq != std::string::npos;
     const std::string value = has_value ? arg.substr(eq + 1) : "";
     const bool flag = name == "--window" || name == "--terminal" || name == "--fullscreen" ||
-                      name == "--mute" || name == "--help" || name == "--version";
+                      name == "--mute" || name == "--exit-at-end" || name == "--help" || name == "--version";
     const bool valued = name == "--headless" || name == "--snapshots" || name == "--trace" ||
-                        name == "--audio" || name == "--clock" || name == "--export-content";
+                        name == "--audio" || name == "--clock" || name == "--export-content" ||
+                        name == "--opl";
     if (!flag && !valued) {
       error = "unknown option '" + arg + "'";
       return std::nullopt;
@@ -62,6 +72,14 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     if (name == "--terminal") options.frontend = Options::Frontend::kTerminal;
     if (name == "--fullscreen") options.fullscreen = true;
     if (name == "--mute") options.mute = true;
+    if (name == "--exit-at-end") options.exit_at_end = true;
+    if (name == "--opl") {
+      if (value != "nuked" && value != "woody") {
+        error = "--opl wants nuked or woody, got '" + value + "'";
+        return std::nullopt;
+      }
+      options.opl = value == "woody" ? pc::FmCore::kWoody : pc::FmCore::kNuked;
+    }
     if (name == "--help") options.help = true;
     if (name == "--version") options.version = true;
     if (name == "--headless") {

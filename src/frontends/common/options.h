@@ -4,11 +4,15 @@
 #include <optional>
 #include <string>
 
+#include "platform/fm_chip.h"
+
 struct Options {
   enum class Frontend : uint8_t { kDefault, kWindow, kTerminal, kHeadless };
   Frontend frontend = Frontend::kDefault;
   bool fullscreen = false;
   bool mute = false;
+  bool exit_at_end = false;     // the window closes when the magazine ends
+  pc::FmCore opl = pc::FmCore::kNuked;
   std::string script_path;      // --headless; "-" is standard input
   std::string snapshot_dir = ".";
   std::string trace_path;

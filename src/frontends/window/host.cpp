@@ -11,9 +11,12 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "frontends/common/audio_out.h"
+#include "frontends/common/host_keys.h"
 #include "frontends/common/trace_file.h"
 #include "frontends/window/keys.h"
 #include "frontends/common/pacing.h"
@@ -32,6 +35,11 @@ constexpr uint64_t kServiceIntervalUs = 1000;
 constexpr uint64_t kSteadyFromUs = 1000000;
 // The longest sleep, so that nothing waits on a missed wake-up for long.
 constexpr uint64_t kLongestSleepUs = 250000;
+// How long a host key's outcome stays in the title bar.
+constexpr uint64_t kNoteUs = 2000000;
+// Bench figures of the start-up: the longest time without a frame in the first
+// second after the first one.
+constexpr uint64_t kStartUpSpanUs = 1000000;
 
 uint64_t UnixUs() {
   return static_cast<uint64_t>(
@@ -91,6 +99,9 @@ class WindowHost final : public pc::Host {
 
   void Exiting(int /*status*/) override {
     StopAudioOut();
+    // The magazine's own end leaves its last screen up, as it stayed on the
+    // display after the return to DOS; a closed window or a signal does not.
+    if (!window_closed_ && signalled == 0 && !options_.exit_at_end) StayOnClosingScreen();
     WriteStats();
     CloseVideo();
     SDL_Quit();
@@ -107,17 +118,89 @@ class WindowHost final : public pc::Host {
     while (SDL_PollEvent(&event) != 0) HandleEvent(event, now);
     for (const pc::Key key : DueRepeats(keyboard_, now)) Push(key);
     RunClockTicks(now);
+    ExpireNote(now);
     PresentIfDue(now);
   }
 
   void Push(pc::Key key) {
+    if (const std::optional<HostKey> host_key = HostKeyFor(key)) {
+      ShowNote(RunVolumeKey(*host_key), NowUs());
+      return;
+    }
     pc::PushKey(key);
     keys_pushed_ = true;
+  }
+
+  // A host key's outcome in the title bar for a moment.
+  void ShowNote(const std::string& note, uint64_t now) {
+    SetWindowNote(note);
+    note_until_us_ = now + kNoteUs;
+  }
+  void ExpireNote(uint64_t now) {
+    if (note_until_us_ == 0 || now < note_until_us_) return;
+    note_until_us_ = 0;
+    SetWindowNote("");
+  }
+
+  // After the magazine's end: its last screen, the cursor blinking where it
+  // left it, until a key, a click, closing the window or a signal. The sound
+  // device is closed by now; no clock tick runs any more.
+  void StayOnClosingScreen() {
+    note_until_us_ = 0;
+    SetWindowNote("press a key to close");
+    InvalidateVideo();
+    for (;;) {
+      const uint64_t now = NowUs();
+      PresentIfDue(now);
+      const pc::Screen screen = pc::CurrentScreen();
+      const uint64_t frame = pc::FrameAt(now);
+      uint64_t wake = now + kLongestSleepUs;
+      if (VideoChanged(screen, frame)) wake = std::min(wake, NextPresentUs(pacer_, now));
+      if (screen.mode == pc::VideoMode::kText && screen.cursor.Visible()) {
+        wake = std::min(wake, pc::RetraceStartUs((frame / kCursorBlinkFrames + 1) * kCursorBlinkFrames));
+      }
+      const int wait_ms = static_cast<int>((std::max(wake, now + 1000) - now) / 1000);
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, wait_ms) == 0) {
+        if (signalled != 0) return;
+        continue;
+      }
+      do {
+        if (EndsClosingScreen(event)) return;
+      } while (SDL_PollEvent(&event) != 0);
+    }
+  }
+
+  // A key press (not a modifier alone, not the desktop's repeat), a click or
+  // the window closed. F11 and Alt+Enter still change the full screen.
+  bool EndsClosingScreen(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+      case SDL_MOUSEBUTTONDOWN:
+        return true;
+      case SDL_WINDOWEVENT:
+        InvalidateVideo();
+        return false;
+      case SDL_KEYDOWN: {
+        if (event.key.repeat != 0) return false;
+        const KeyAction action = TranslateKeyEvent(keyboard_, event, NowUs());
+        if (action.toggle_fullscreen) {
+          ToggleFullscreen();
+          return false;
+        }
+        const SDL_Scancode code = event.key.keysym.scancode;
+        return !(code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) && code != SDL_SCANCODE_CAPSLOCK &&
+               code != SDL_SCANCODE_NUMLOCKCLEAR && code != SDL_SCANCODE_MODE;
+      }
+      default:
+        return false;
+    }
   }
 
   void HandleEvent(const SDL_Event& event, uint64_t now) {
     switch (event.type) {
       case SDL_QUIT:  // the window was closed
+        window_closed_ = true;
         pc::Terminate(0);
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseKeys(keyboard_);
@@ -147,10 +230,15 @@ class WindowHost final : public pc::Host {
     const uint64_t interval = MinPresentIntervalUs();
     if (!pacer_.presented) {
       first_frame_unix_us_ = UnixUs();
+      first_frame_us_ = now;
       // Opening a sound device can take a tenth of a second: the picture comes
-      // first, and the clock runs the ticks until the device takes over.
-      StartAudioOut(options_.mute);
+      // first, the device opens on a thread of its own, and the clock runs the
+      // ticks until the device takes over.
+      StartAudioOutInBackground(options_.mute);
+    } else if (now - first_frame_us_ <= kStartUpSpanUs) {
+      start_up_gap_us_ = std::max(start_up_gap_us_, now - previous_present_us_);
     }
+    previous_present_us_ = now;
     NotePresent(pacer_, now, interval);
     ++presents_;
     // The rate is counted from the first second on, past the start-up (the
@@ -165,6 +253,7 @@ class WindowHost final : public pc::Host {
   // When the next thing falls that a sleeping host must wake for.
   uint64_t NextWakeUs(uint64_t now) const {
     uint64_t wake = std::min({now + kLongestSleepUs, NextClockTickUs(), NextRepeatUs(keyboard_)});
+    if (note_until_us_ != 0) wake = std::min(wake, note_until_us_);
     const uint64_t frame = pc::FrameAt(now);
     const pc::Screen screen = pc::CurrentScreen();
     if (every_frame_ || VideoChanged(screen, frame)) wake = std::min(wake, NextPresentUs(pacer_, now));
@@ -197,6 +286,7 @@ class WindowHost final : public pc::Host {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     out << "first_frame_unix_us " << first_frame_unix_us_ << '\n';
+    out << "start_up_gap_us " << start_up_gap_us_ << '\n';
     out << "frames_presented " << presents_ << '\n';
     const double span_s = static_cast<double>(last_present_us_ - first_present_us_) / 1e6;
     out << "present_rate_hz "
@@ -220,9 +310,14 @@ class WindowHost final : public pc::Host {
   uint64_t next_service_us_ = 0;
   PresentPacer pacer_;
   bool every_frame_ = false;
+  bool window_closed_ = false;
+  uint64_t note_until_us_ = 0;  // when the title bar's note goes; 0: none shown
   // Bench figures (GVH_WINDOW_STATS).
   std::string stats_path_;
   uint64_t first_frame_unix_us_ = 0;
+  uint64_t first_frame_us_ = 0;
+  uint64_t previous_present_us_ = 0;
+  uint64_t start_up_gap_us_ = 0;  // the longest time without a frame after the first
   uint64_t presents_ = 0;
   uint64_t steady_presents_ = 0;  // from kSteadyFromUs on
   uint64_t first_present_us_ = 0;

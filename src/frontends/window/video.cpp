@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frontends/window/fullscreen.h"
 #include "render/render.h"
 #include "render/scale.h"
 
@@ -15,6 +16,7 @@ namespace {
 constexpr int kTextWidth = pc::kTextColumns * kCellWidth;  // 720
 constexpr int kTextHeight = pc::kTextRows * kCellHeight;   // 400
 constexpr uint64_t kRetracePeriodUs = 1000000000 / 70086;  // 14 268
+constexpr const char* kTitle = "Glimmervoxhaven Issue #2";
 
 // The picture goes straight into the window's own surface (shared memory on
 // X11), and only the rectangles that changed are sent to the display: an idle
@@ -190,10 +192,9 @@ bool Draw(const std::vector<Rect>& dirty, int source_width, int source_height) {
 bool OpenVideo(bool fullscreen, std::string& error) {
   int width = 960, height = 720;
   DefaultSize(width, height);
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                       (fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
-  state.window = SDL_CreateWindow("Glimmervoxhaven Issue #2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  width, height, flags);
+  const Uint32 flags =
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? FullscreenCreateFlags() : 0u);
+  state.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (state.window == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -209,7 +210,10 @@ bool OpenVideo(bool fullscreen, std::string& error) {
     state.min_interval_us =
         std::max<uint64_t>(kRetracePeriodUs, 1000000 / static_cast<uint64_t>(mode.refresh_rate));
   }
-  if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  if (fullscreen) {
+    FinishOpeningFullscreen(state.window);
+    SDL_ShowCursor(SDL_DISABLE);
+  }
   state.shown = false;
   state.invalid = true;
   return true;
@@ -224,10 +228,16 @@ void CloseVideo() {
 
 void ToggleFullscreen() {
   if (state.window == nullptr) return;
-  const bool full = (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(state.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool full = IsFullscreen(state.window);
+  SetFullscreen(state.window, !full);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   state.invalid = true;
+}
+
+void SetWindowNote(const std::string& note) {
+  if (state.window == nullptr) return;
+  const std::string title = note.empty() ? std::string(kTitle) : std::string(kTitle) + " - " + note;
+  SDL_SetWindowTitle(state.window, title.c_str());
 }
 
 void InvalidateVideo() { state.invalid = true; }

@@ -13,6 +13,8 @@
 bool OpenVideo(bool fullscreen, std::string& error);
 void CloseVideo();
 void ToggleFullscreen();
+// A few words after the title ("press a key to close"); empty: the title alone.
+void SetWindowNote(const std::string& note);
 // The window was resized or uncovered: the next present draws even if the
 // machine's screen has not changed.
 void InvalidateVideo();
