@@ -15,6 +15,7 @@
 
 #include "frontends/common/audio_out.h"
 #include "frontends/common/trace_file.h"
+#include "frontends/terminal/host_keys.h"
 #include "frontends/terminal/input.h"
 #include "frontends/terminal/mode.h"
 #include "frontends/terminal/output.h"
@@ -125,6 +126,7 @@ class TerminalHost final : public pc::Host {
 
   void Exiting(int /*status*/) override {
     StopAudioOut();
+    Write(EndTitleNote(title_note_, UINT64_MAX));
     const pc::Screen screen = pc::CurrentScreen();
     if (!interrupted_ && terminal_alive_ && screen.mode == pc::VideoMode::kText) {
       // The last text page stays on the normal screen, the prompt below it.
@@ -270,6 +272,8 @@ class TerminalHost final : public pc::Host {
     }
     if (n < 0 && errno == EIO) Hangup();
     if (DecodePending(decoder_) && NowUs() >= last_byte_us_ + kEscapeTimeoutUs) DecodeTimeout(decoder_, keys_);
+    Write(RunTerminalHostKeys(title_note_, keys_, NowUs()));
+    Write(EndTitleNote(title_note_, NowUs()));
     for (const pc::Key key : keys_) pc::PushKey(key);
     return !keys_.empty();
   }
@@ -319,6 +323,7 @@ class TerminalHost final : public pc::Host {
   std::vector<pc::Key> keys_;
   TermOutput output_;
   ScreenCopy copy_;
+  TitleNote title_note_;
 };
 
 }  // namespace
