@@ -19,10 +19,12 @@ export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/lsan.supp:print_
 xvfb=""
 wm=""
 app=""
+idle_wm=""
 
 cleanup() {
   if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then kill -KILL "$app" 2>/dev/null || true; fi
   if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi
+  if [ -n "$idle_wm" ]; then kill "$idle_wm" 2>/dev/null || true; wait "$idle_wm" 2>/dev/null || true; fi
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
   [ -n "${WINDOW_TEST_KEEP:-}" ] || rm -rf "$work"
 }
@@ -232,7 +234,9 @@ kill -s INT "$app"
 ends_with_status_0
 
 # 4. A bare X server, no window manager: full screen from the start, F11 and Alt+Enter off and
-#    on again, each time the whole picture; then the end option closes the window at once.
+#    on again, each time the whole picture. Then a window manager that claims the desktop
+#    conventions and answers no request: F11 asks it in vain, and the window stays whole. Then
+#    the end option closes the window at once.
 kill "$wm" 2>/dev/null || true
 wait "$wm" 2>/dev/null || true
 wm=""
@@ -250,6 +254,20 @@ for toggle in F11 alt+Return; do
   size_is 1280x1024
   expect first
 done
+keys F11
+size_is 960x720
+"$probe" idle-wm 600 &
+idle_wm=$!
+"$probe" wm 20 || fail "the idle window manager did not start"
+for _ in on off; do
+  keys F11
+  sleep 0.5
+  size_is 960x720
+  expect first
+done
+kill "$idle_wm"
+wait "$idle_wm" 2>/dev/null || true
+idle_wm=""
 to_main_menu
 keys Escape
 traced "exit 0"

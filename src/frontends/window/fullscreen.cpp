@@ -1,5 +1,6 @@
 #include "frontends/window/fullscreen.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -91,4 +92,14 @@ void SetFullscreen(SDL_Window* window, bool on) {
   } else {
     SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
+}
+
+void ClipToShownSize(SDL_Window* window, int& width, int& height) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  XWindowAttributes shown{};
+  if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &shown) == 0) return;
+  width = std::min(width, shown.width);
+  height = std::min(height, shown.height);
 }

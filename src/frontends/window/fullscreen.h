@@ -13,3 +13,8 @@ void FinishOpeningFullscreen(SDL_Window* window);
 
 bool IsFullscreen(SDL_Window* window);
 void SetFullscreen(SDL_Window* window, bool on);
+
+// The window's size as the X server has it, at most `width` x `height` (what
+// SDL believes): a window manager that ignores a full-screen request leaves
+// SDL drawing for the whole screen into a window that stayed as it was.
+void ClipToShownSize(SDL_Window* window, int& width, int& height);

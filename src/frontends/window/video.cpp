@@ -155,7 +155,9 @@ bool Draw(const std::vector<Rect>& dirty, int source_width, int source_height) {
   const bool whole = state.invalid || surface->w != state.output_width || surface->h != state.output_height ||
                      state.map.source_width != source_width || state.map.source_height != source_height;
   if (whole) {
-    state.map = MakeScaleMap(source_width, source_height, surface->w, surface->h);
+    int width = surface->w, height = surface->h;
+    ClipToShownSize(state.window, width, height);
+    state.map = MakeScaleMap(source_width, source_height, width, height);
     state.output_width = surface->w;
     state.output_height = surface->h;
   }
