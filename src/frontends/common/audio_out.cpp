@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <limits>
 #include <mutex>
-#include <thread>
 
 #include "platform/fm_chip.h"
 #include "platform/host.h"
@@ -26,7 +25,9 @@ constexpr uint64_t kMaxCatchUpTicks = 4;
 struct {
   std::atomic<SDL_AudioDeviceID> device{0};  // set once the device plays
   bool subsystem_open = false;
-  std::thread opener;  // opens the device off the caller's thread
+  // Opens the device off the caller's thread; an SDL thread, so that SDL frees
+  // what it keeps per thread (its error text) when it ends.
+  SDL_Thread* opener = nullptr;
   std::atomic<bool> muted{false};
   std::atomic<int> volume_percent{100};
   std::atomic<bool> stopping{false};
@@ -154,7 +155,9 @@ bool StartAudioOut(bool mute) {
 
 void StartAudioOutInBackground(bool mute) {
   PrepareStart(mute);
-  state.opener = std::thread([] { OpenAndStart(); });
+  state.opener = SDL_CreateThread(
+      [](void*) { return OpenAndStart() ? 0 : 1; }, "gvh-sound-open", nullptr);
+  if (state.opener == nullptr) OpenAndStart();  // no thread to be had: open it here
 }
 
 void SetAudioVolumePercent(int percent) { state.volume_percent = std::clamp(percent, 0, 100); }
@@ -185,7 +188,10 @@ uint64_t NextClockTickUs() {
 
 void StopAudioOut() {
   state.stopping = true;
-  if (state.opener.joinable()) state.opener.join();
+  if (state.opener != nullptr) {
+    SDL_WaitThread(state.opener, nullptr);
+    state.opener = nullptr;
+  }
   if (const SDL_AudioDeviceID device = state.device.exchange(0); device != 0) SDL_CloseAudioDevice(device);
   if (state.subsystem_open) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -21,6 +21,7 @@
 #include "frontends/window/keys.h"
 #include "frontends/common/pacing.h"
 #include "frontends/window/video.h"
+#include "frontends/window/x_errors.h"
 #include "platform/host.h"
 #include "presentation/program.h"
 
@@ -362,6 +363,7 @@ int RunWindow(const Options& options) {
     SDL_Quit();
     return 2;
   }
+  PassStaleWindowErrors();
   std::string error;
   if (!OpenVideo(options.fullscreen, error)) {
     std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
