@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The terminal front-end in a real terminal: tmux runs the magazine in a pane,
 # keys go in with send-keys and the screen comes back with capture-pane.
-#   terminal_in_tmux.sh BINARY menus|sigterm|crash|resize
+#   terminal_in_tmux.sh BINARY menus|sigterm|crash|resize|host_keys
 set -euo pipefail
 binary=$(realpath "$1")
 scenario=$2
@@ -153,6 +153,28 @@ case "$scenario" in
     escape_to_the_end
     shows "status=0" || fail "the exit status is not 0"
     check_terminal_restored
+    ;;
+  host_keys)
+    # Ctrl+F11, Ctrl+F12 and Ctrl+F10 as xterm sends them: the pane's title shows the volume for
+    # a moment, then its own title comes back; the title screen, which any key passes, stays and
+    # the trace shows no key. A real key still passes it.
+    start 100 30
+    t select-pane -t gvh -T "before the run"
+    eventually "the title screen never showed" shows "edited by"
+    title_is() { [ "$(t display -p -t gvh '#{pane_title}')" = "$1" ]; }
+    t send-keys -t gvh C-F11 C-F11
+    eventually "Ctrl+F11 did not show the volume" title_is "Glimmervoxhaven Issue #2 - volume 80 %"
+    t send-keys -t gvh C-F12
+    eventually "Ctrl+F12 did not show the volume" title_is "Glimmervoxhaven Issue #2 - volume 90 %"
+    t send-keys -t gvh C-F10
+    eventually "Ctrl+F10 did not mute" title_is "Glimmervoxhaven Issue #2 - sound muted"
+    eventually "the terminal's own title did not come back" title_is "before the run"
+    # (Runners cross the title screen's blanks: a word without one stays readable.)
+    shows "Dr.Phaze" || fail "a host key passed the title screen"
+    shows "Back To The Real World" && fail "a host key passed the title screen"
+    traced "key .*" && fail "the magazine received a host key"
+    t send-keys -t gvh Space
+    eventually "Space did not reach the magazine" traced "key 32 57"
     ;;
   *)
     echo "unknown scenario $scenario" >&2
