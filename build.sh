@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# Sets up, builds and then runs the magazine (`./build.sh run [options]`) or
-# every test (`./build.sh test`). Missing Debian packages are installed when
-# running as root; otherwise the exact apt-get line is printed and nothing runs.
+# Sets up, builds and then runs the magazine (`./build.sh run [options]`), every
+# test (`./build.sh test`), or a Debian package (`./build.sh deb`). Missing Debian
+# packages are installed when running as root; otherwise the exact apt-get line
+# is printed and nothing runs.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev
-  libsdl2-dev libadplug-dev adplay console-setup-linux xvfb xauth xdotool tmux libx11-dev openbox)
+# What building and running the magazine needs.
+run_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libadplug-dev libx11-dev
+  ansilove fonts-pc-extra libfreetype-dev)
+# What the tests, the benchmarks and the package build need besides.
+test_packages=(libgtest-dev libbenchmark-dev adplay xvfb xauth xdotool tmux openbox
+  dpkg-dev file desktop-file-utils appstream man-db)
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
+install_missing() {  # package...
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
   if [ "$(id -u)" -eq 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
@@ -22,29 +28,35 @@ if ((${#missing[@]})); then
     echo "  sudo apt-get install -y ${missing[*]}"
     exit 1
   fi
-fi
+}
 
 jobs=$(nproc 2>/dev/null || echo 2)
 configure_and_build() {  # build-dir, extra cmake arguments...
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGVH_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
 case "${1:-run}" in
   run)
     shift || true
-    configure_and_build build
+    install_missing "${run_packages[@]}"
+    configure_and_build build -DBUILD_TESTING=OFF
     exec ./build/glimmervoxhaven "$@"
     ;;
   test)
-    configure_and_build build-sanitize -DGVH_SANITIZE=ON
-    configure_and_build build
+    install_missing "${run_packages[@]}" "${test_packages[@]}"
+    configure_and_build build-sanitize -DGVH_SANITIZE=ON -DBUILD_TESTING=ON
+    configure_and_build build -DBUILD_TESTING=ON
     (cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE no-sanitize)
     cd build && ctest --output-on-failure -j "$jobs"
     ;;
+  deb)
+    install_missing "${run_packages[@]}" dpkg-dev file
+    tools/make_deb.sh build-deb
+    ;;
   *)
-    echo "usage: ./build.sh [run [options] | test]" >&2
+    echo "usage: ./build.sh [run [options] | test | deb]" >&2
     exit 2
     ;;
 esac

@@ -2,7 +2,7 @@
 // format with the catalogue's figures, and the article tool refuses sources
 // that would break them.
 #include "content/articles.h"
-#include "content/export.h"
+#include "frontends/common/export_content.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -142,7 +142,7 @@ TEST(Articles, ExportWritesBothGroupsAsStored) {
   const fs::path folder = fs::temp_directory_path() / ("gvh-export-" + std::to_string(getpid()));
   fs::create_directories(folder);
   std::string error;
-  ASSERT_TRUE(ExportContent(folder.string(), error)) << error;
+  ASSERT_EQ(ExportContent(folder.string(), error), 0) << error;
   const struct {
     const char* file_name;
     std::span<const uint8_t> bytes;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "music/music.h"
 #include "platform/fm_chip.h"
 #include "test_host.h"
 
@@ -84,6 +85,16 @@ class AudioHost : public TestHost {
  public:
   Audio audio;
   bool render = true;
+  bool keep = true;         // false: only the running sums below, for long renders
+  double sum_squares = 0;   // of every sample rendered since the last ResetSums
+  uint64_t summed = 0;
+
+  void ResetSums() { sum_squares = 0, summed = 0; }
+  // The RMS level in dB of full scale of what was rendered since ResetSums.
+  double SummedLevelDb() const {
+    if (summed == 0 || sum_squares == 0) return -200;
+    return 10 * std::log10(sum_squares / static_cast<double>(summed) / (32768.0 * 32768.0));
+  }
 
   void WaitUntil(uint64_t us) override {
     while (now_us < us) {
@@ -109,11 +120,31 @@ class AudioHost : public TestHost {
       int16_t buffer[2 * 1024];
       const int frames = static_cast<int>(std::min<uint64_t>(1024, target - frames_));
       pc::RenderFm(buffer, frames);
-      audio.samples.insert(audio.samples.end(), buffer, buffer + 2 * frames);
+      for (int i = 0; i < 2 * frames; ++i) sum_squares += static_cast<double>(buffer[i]) * buffer[i];
+      summed += static_cast<uint64_t>(2 * frames);
+      if (keep) audio.samples.insert(audio.samples.end(), buffer, buffer + 2 * frames);
       frames_ += static_cast<uint64_t>(frames);
     }
   }
   uint64_t frames_ = 0;
+};
+
+// A fresh machine on a test clock that renders the chip, with music allowed.
+class MusicOnATestClock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::AttachHost(&host);
+    pc::SetStartTimeOfDay(12 * 3600);
+    pc::ResetMachine();
+    InitMusic();
+    MusicEnabled = 1;
+  }
+  void TearDown() override {
+    StopMusic();
+    pc::SetTickHandler(nullptr);
+    pc::AttachHost(nullptr);
+  }
+  AudioHost host;
 };
 
 // The time of the first trace line "us event" naming `event`, in seconds; -1

@@ -22,6 +22,11 @@ TEST(Script, MalformedLinesAreRefusedWithTheirNumber) {
       {"snap\n", 1, "snap needs a plain name (letters, digits, '-', '_', '.')"},
       {"type\n", 1, "type needs some text"},
       {"type \xE2\x82\xAC\n", 1, "type: a character code page 437 does not have"},
+      {"idle\ntype \xC0\xA0\n", 2, "type: the text is not UTF-8"},        // an overlong space
+      {"idle\n\ntype \xE0\x80\xA0\n", 3, "type: the text is not UTF-8"},  // overlong in three bytes
+      {"type a\xC3" "b\n", 1, "type: the text is not UTF-8"},              // a lead byte would eat the b
+      {"type \xED\xA0\x80\n", 1, "type: the text is not UTF-8"},          // a surrogate
+      {"type \xF4\x90\x80\x80\n", 1, "type: the text is not UTF-8"},      // past U+10FFFF
   };
   for (const Case& c : cases) {
     std::vector<ScriptCommand> commands;
@@ -115,12 +120,12 @@ TEST(HeadlessRun, CommandsLeftWhenTheMagazineEndsAreCounted) {
   EXPECT_TRUE(std::filesystem::exists(run.dir / "final.png"));
 }
 
-TEST(HeadlessRun, SeventeenKeysAtOnceDropTheLastAndTraceIt) {
+TEST(HeadlessRun, SixteenKeysAtOnceDropTheLastAndTraceIt) {
   std::string keys = "key";
-  for (int i = 0; i < 16; ++i) keys += " LEFT";
+  for (int i = 0; i < 15; ++i) keys += " LEFT";
   const HeadlessResult run = RunHeadless(kToMainMenu + keys + " ESC\nrun 100\nkey ESC\n");
   EXPECT_EQ(run.Count("key-dropped 27 1"), 1);
-  EXPECT_EQ(run.Count("key 0 75"), 16);
+  EXPECT_EQ(run.Count("key 0 75"), 15);
   EXPECT_EQ(run.status, 0);
 }
 

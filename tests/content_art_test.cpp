@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "content/export.h"
+#include "frontends/common/export_content.h"
 #include "content/intro_words.h"
 #include "content/picture.h"
 #include "content/screens.h"
@@ -95,6 +95,8 @@ TEST(ContentArt, TitleScreenLeavesTheRunnersTheirCells) {
   // Credits: inside columns 28-51, spaces on black around them.
   EXPECT_EQ(Text(TitleScreen, 17, 28, 51), "Glimmervoxhaven Issue #2");
   EXPECT_NE(Text(TitleScreen, 18, 28, 51).find("Vexel"), std::string::npos);
+  // The reader is Maelstrom's, as the editorial, the member list and the hidden page say.
+  EXPECT_EQ(Text(TitleScreen, 19, 28, 51), "Reader v2.0 by Maelstrom");
   for (int r = 17; r <= 19; ++r) {
     EXPECT_NE(Text(TitleScreen, r, 28, 51), std::string(24, ' ')) << "row " << r;
     for (int c = 1; c <= 80; ++c) {
@@ -199,6 +201,49 @@ TEST(ContentArt, PictureUsesASmoothPaletteWithinTheDacRange) {
   EXPECT_GE(long_ramps, 3);
 }
 
+// Brightness as the eye weighs it (0 black, 1 white) of each palette entry.
+std::array<double, 256> Luma(const uint8_t* picture) {
+  std::array<double, 256> luma{};
+  for (size_t e = 0; e < 256; ++e)
+    luma[e] = (0.299 * picture[e * 3] + 0.587 * picture[e * 3 + 1] + 0.114 * picture[e * 3 + 2]) / 63;
+  return luma;
+}
+
+uint8_t PixelAt(int x, int y) { return IntroPicture[kPicturePaletteBytes + y * 320 + x]; }
+
+TEST(ContentArt, PictureKeepsItsLowerThirdOutOfTheDark) {
+  const auto luma = Luma(IntroPicture);
+  auto dark_share = [&](int first_row, int last_row) {
+    int dark = 0;
+    for (int y = first_row; y <= last_row; ++y)
+      for (int x = 0; x < 320; ++x) dark += luma[PixelAt(x, y)] < 0.05;
+    return dark / (320.0 * (last_row - first_row + 1));
+  };
+  EXPECT_LT(dark_share(0, 199), 0.10);
+  EXPECT_LT(dark_share(134, 199), 0.02);
+  double sum = 0;
+  for (int y = 120; y <= 139; ++y)
+    for (int x = 0; x < 320; ++x) sum += luma[PixelAt(x, y)];
+  EXPECT_GE(sum / (20 * 320), 0.15) << "the mountains' foot and the lake's far shore";
+}
+
+TEST(ContentArt, PictureMixesNoNeighbouringEntriesInADither) {
+  auto near = [](int a, int b) { return a - b == 1 || b - a == 1; };
+  int checkers = 0, lone = 0;
+  for (int y = 0; y + 1 < 200; ++y) {
+    for (int x = 0; x + 1 < 320; ++x) {
+      const uint8_t a = PixelAt(x, y), b = PixelAt(x + 1, y);
+      checkers += near(a, b) && PixelAt(x, y + 1) == b && PixelAt(x + 1, y + 1) == a;
+      if (x > 0 && y > 0) {
+        const uint8_t q = PixelAt(x - 1, y);
+        lone += near(a, q) && b == q && PixelAt(x, y - 1) == q && PixelAt(x, y + 1) == q;
+      }
+    }
+  }
+  EXPECT_EQ(checkers, 0) << "2 x 2 checkers of entries one apart";
+  EXPECT_EQ(lone, 0) << "lone pixels one entry off their four neighbours";
+}
+
 TEST(ContentArt, IntroWordsAreStoredAsTheTableSays) {
   const char* kWords[] = {"Welcome", "To", "Glimmervoxhaven", "Issue #2"};
   for (int w = 0; w < kIntroWordCount; ++w) {
@@ -230,7 +275,7 @@ void WriteAll(const fs::path& path, std::span<const uint8_t> bytes) {
 TEST(ContentArt, ExportWritesEachItemInItsStoredFormat) {
   const fs::path dir = FreshDir("export");
   std::string error;
-  ASSERT_TRUE(ExportContent(dir.string(), error)) << error;
+  ASSERT_EQ(ExportContent(dir.string(), error), 0) << error;
   const struct {
     const char* file;
     std::span<const uint8_t> bytes;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -127,9 +128,26 @@ inline Snapshot HeadlessResult::Snap(const std::string& name) const {
 // script then waits in the main menu.
 inline const std::string kToMainMenu = "key SPACE\nidle\n";
 
+// What a run needs besides its script: files planted in its folder first, and
+// what the shell gives it (standard input, say) beyond the usual options.
+struct RunSetup {
+  std::function<void(const std::filesystem::path& dir)> plant;
+  std::string shell_tail;  // appended to the command line as it is, e.g. "<&-"
+  bool default_options = true;  // --headless=run.script --snapshots=. --trace=trace.txt
+  std::string environment;      // "NAME=VALUE ..." for the program
+
+  static RunSetup Planting(std::function<void(const std::filesystem::path& dir)> plant) {
+    RunSetup setup;
+    setup.plant = std::move(plant);
+    return setup;
+  }
+};
+
 // Runs the program with `script` and extra options in a new folder under the
-// test's temporary directory; snapshots and trace stay there for reading.
-inline HeadlessResult RunHeadless(const std::string& script, const std::vector<std::string>& options = {}) {
+// test's temporary directory; snapshots and trace stay there for reading. A run
+// that does not end within five minutes is stopped (status 124).
+inline HeadlessResult RunHeadless(const std::string& script, const std::vector<std::string>& options = {},
+                                  const RunSetup& setup = {}) {
   static int counter = 0;
   const char* binary = GVH_BINARY;
   HeadlessResult result;
@@ -139,10 +157,12 @@ inline HeadlessResult RunHeadless(const std::string& script, const std::vector<s
   std::filesystem::remove_all(result.dir);
   std::filesystem::create_directories(result.dir);
   std::ofstream(result.dir / "run.script") << script;
-  std::string command = "cd '" + result.dir.string() + "' && '" + std::string(binary ? binary : "false") +
-                        "' --headless=run.script --snapshots=. --trace=trace.txt";
+  if (setup.plant) setup.plant(result.dir);
+  std::string command = "cd '" + result.dir.string() + "' && " + setup.environment + " timeout -k 5 300 '" +
+                        std::string(binary ? binary : "false") + "'";
+  if (setup.default_options) command += " --headless=run.script --snapshots=. --trace=trace.txt";
   for (const std::string& option : options) command += " '" + option + "'";
-  command += " 2>stderr.txt";
+  command += " " + setup.shell_tail + " 2>stderr.txt";
   const int raw = std::system(command.c_str());
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   result.stderr_text = ReadFile(result.dir / "stderr.txt");

@@ -109,8 +109,9 @@ class SamplingHost : public TestHost {
   }
 };
 
-// A pixel of the band lit by exactly the given words (bit i: word i).
-std::pair<int, int> PixelLitBy(int words) {
+// A pixel of the band lit, among the words drawn so far (bit i: word i), by
+// exactly the given ones.
+std::pair<int, int> PixelLitBy(int words, int drawn) {
   for (int x = 0; x < 320; ++x) {
     for (int y = 80; y < 88; ++y) {
       int lit = 0;
@@ -119,16 +120,18 @@ std::pair<int, int> PixelLitBy(int words) {
         DrawIntroWord(1, 2, Word(w));
         lit |= Pixel(x, y) != 0 ? 1 << w : 0;
       }
-      if (lit == words) return {x, y};
+      if ((lit & drawn) == words) return {x, y};
     }
   }
-  ADD_FAILURE() << "no pixel lit by exactly words " << words;
+  ADD_FAILURE() << "no pixel lit by exactly words " << words << " of " << drawn;
   return {0, 0};
 }
 
 TEST_F(IntroTest, CrossFadesKeepSharedStrokesLitAndTheTraceIsFrameExact) {
   SamplingHost sampling;
-  sampling.pixels = {PixelLitBy(0b0011), PixelLitBy(0b0001), PixelLitBy(0b0010), PixelLitBy(0b0101)};
+  // Pass 2 shows words 0 and 1; pass 3 adds word 2.
+  sampling.pixels = {PixelLitBy(0b0011, 0b0011), PixelLitBy(0b0001, 0b0011), PixelLitBy(0b0010, 0b0011),
+                     PixelLitBy(0b0101, 0b0111)};
   pc::AttachHost(&sampling);
   pc::ResetMachine();
   MusicEnabled = 1;

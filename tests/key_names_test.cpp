@@ -52,12 +52,21 @@ TEST_F(KeyNamesTest, EmptyBufferGivesEmptyNameAndTwoKeysComeOneAtATime) {
   EXPECT_EQ(ReadKeyName(), "");
 }
 
-TEST_F(KeyNamesTest, AFullBufferDropsTheSeventeenthKeyAndTracesIt) {
-  for (int i = 0; i < 17; ++i) pc::PushKey(KeyForCharacter(static_cast<uint8_t>('a' + i)));
-  EXPECT_EQ(host.Count("key-dropped 113 16"), 1);  // 'q', the seventeenth
+// The BIOS ring has 16 words and keeps one free: 15 keys, wherever its head stands.
+TEST_F(KeyNamesTest, AFullBufferHoldsFifteenKeysAndDropsTheNextOneWithATrace) {
+  const auto push = [](const std::string& letters) {
+    for (char c : letters) pc::PushKey(KeyForCharacter(static_cast<uint8_t>(c)));
+  };
+  push("abcdefghijklmnop");
+  EXPECT_EQ(host.Count("key-dropped 112 25"), 1);  // 'p', the sixteenth
   std::string got;
+  for (int i = 0; i < 5; ++i) got += ReadKeyName();
+  EXPECT_EQ(got, "abcde");
+  push("qrstuv");  // the ring wraps; five fit again
+  EXPECT_EQ(host.Count("key-dropped 118 47"), 1);  // 'v'
+  got.clear();
   while (KeyWaiting()) got += ReadKeyName();
-  EXPECT_EQ(got, "abcdefghijklmnop");
+  EXPECT_EQ(got, "fghijklmnoqrstu");
 }
 
 }  // namespace

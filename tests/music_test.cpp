@@ -14,7 +14,7 @@
 
 #include "audio_levels.h"
 #include "headless_run.h"
-#include "content/export.h"
+#include "frontends/common/export_content.h"
 #include "content/intro_module.h"
 #include "music/fading_opl.h"
 
@@ -63,10 +63,11 @@ TEST(IntroModule, HasTheStoredLayoutAndItsOrderList) {
 }
 
 TEST(IntroModule, EveryPartOfTheFormHasItsVoices) {
-  // Channels that strike notes in each pattern: the opening builds up, the
-  // theme and the bridge use all nine (melody, echo, bass, arpeggio, two pads,
-  // three drums).
-  const std::map<int, int> at_least = {{0, 3}, {1, 6}, {2, 9}, {3, 9}, {4, 9}, {5, 9}, {6, 9}, {7, 9}, {8, 9}};
+  // Channels that strike notes in each pattern: the opening has the hook, the
+  // bass, the arpeggio, the pads and a light beat from its first bar (each loop
+  // comes back to it), the rest use all nine (melody, echo, bass, arpeggio, two
+  // pads, three drums).
+  const std::map<int, int> at_least = {{0, 7}, {1, 9}, {2, 9}, {3, 9}, {4, 9}, {5, 9}, {6, 9}, {7, 9}, {8, 9}};
   for (const auto& [pattern, voices] : at_least) {
     int playing = 0;
     for (int c = 0; c < 9; ++c) {
@@ -82,7 +83,7 @@ TEST(IntroModule, IsExportedAndOnePassLastsAboutTwoMinutesInAdPlug) {
   const auto dir = std::filesystem::temp_directory_path() / ("gvh-music-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string error;
-  ASSERT_TRUE(ExportContent(dir.string(), error)) << error;
+  ASSERT_EQ(ExportContent(dir.string(), error), 0) << error;
   std::ifstream in(dir / "intro-module.hsc", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_EQ(bytes.size(), 13107u);
@@ -98,23 +99,7 @@ TEST(IntroModule, IsExportedAndOnePassLastsAboutTwoMinutesInAdPlug) {
   std::filesystem::remove_all(dir);
 }
 
-// A fresh machine on a test clock that renders the chip, with music allowed.
-class MusicTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    pc::AttachHost(&host);
-    pc::SetStartTimeOfDay(12 * 3600);
-    pc::ResetMachine();
-    InitMusic();
-    MusicEnabled = 1;
-  }
-  void TearDown() override {
-    StopMusic();
-    pc::SetTickHandler(nullptr);
-    pc::AttachHost(nullptr);
-  }
-  AudioHost host;
-};
+using MusicTest = MusicOnATestClock;
 
 TEST_F(MusicTest, LoopsOverPositionsZeroToSixteenPassAfterPass) {
   host.render = false;  // six minutes of ticks; the sound is not looked at

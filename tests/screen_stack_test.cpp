@@ -263,7 +263,8 @@ TEST_F(OpenArticleTest, AnExhaustedHeapEndsWith203AndRemovesTheSaveFile) {
         OpenArticle(article);
         std::_Exit(0);
       },
-      ::testing::ExitedWithCode(kHeapOverflowStatus), "file-create KVX\\$SV\\.1\nfile-write KVX\\$SV\\.1 4000\n$");
+      ::testing::ExitedWithCode(kHeapOverflowStatus),
+      "file-create KVX\\$SV\\.1\nfile-write KVX\\$SV\\.1 4000\nfile-delete KVX\\$SV\\.1\n$");
   EXPECT_TRUE(folder.Names().empty());
 }
 

@@ -7,16 +7,11 @@
 #include <vector>
 
 #include "frontends/common/pc_keys.h"
+#include "show_keys.h"
 
 namespace {
 
 using Keys = std::vector<pc::Key>;
-
-std::string Show(const Keys& keys) {
-  std::string out;
-  for (const pc::Key k : keys) out += "(" + std::to_string(k.character) + "," + std::to_string(k.scan) + ")";
-  return out;
-}
 
 // Feeds the bytes in one go, then lets the escape timeout pass.
 Keys Decode(const std::string& bytes, bool timeout = true) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "show_keys.h"
+
 namespace {
 
 using Keys = std::vector<pc::Key>;
@@ -27,12 +29,6 @@ SDL_Event TextEvent(const char* utf8) {
   event.type = SDL_TEXTINPUT;
   std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
   return event;
-}
-
-std::string Show(const Keys& keys) {
-  std::string out;
-  for (const pc::Key k : keys) out += "(" + std::to_string(k.character) + "," + std::to_string(k.scan) + ")";
-  return out;
 }
 
 // Feeds events in order at one moment and gathers the keys they give.

@@ -1,209 +1,191 @@
-// Builds the virtual PC's two fonts from Debian's public-domain VGA console
-// fonts: the 8x8 ROM shapes for codes 0..127 and the 8x16 text-mode shapes for
-// all 256 codes, laid out by code page 437. Each code takes the first font in
-// the list that has a glyph for its Unicode character; the few that none has are
-// drawn here. Usage: fontconv OUT.cpp FONTDIR
-#include <zlib.h>
+// Builds the virtual PC's two fonts from the IBM PC shapes. The text mode's 8x16
+// shapes for all 256 codes are cut from Debian's ansilove's rendering of a file
+// that holds every code once, white on black, 16 to a row, in its 80x25 font
+// (the VGA set); this tool writes that file. The ROM's 8x8 shapes for codes
+// 0..127 are the PC BIOS's, rasterised from a TrueType copy drawn on the pixel
+// grid (Px_IBM_BIOS of Debian's fonts-pc-extra): ansilove's 80x50 font is the
+// VGA's 8x8 set, not the one the BIOS keeps at F000:FA6E.
+// Usage: fontconv --codes OUT.bin
+//        fontconv OUT.cpp TEXT-8x16.png ROM-FONT.ttf
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "cpp_bytes.h"
 #include "render/cp437.h"
+#include "png_read.h"
 
 namespace {
 
-struct Font {
-  std::string name;
-  int height = 0;
-  std::vector<uint8_t> glyphs;           // height bytes per glyph, 8 pixels wide
-  std::map<char32_t, int> glyph_of;      // Unicode to glyph index
-};
+constexpr int kCodes = 256;
+constexpr int kPerRow = 16;
+constexpr int kGlyphWidth = 8;
+constexpr uint8_t kWhiteOnBlack = 0x0F;
 
-std::vector<uint8_t> ReadGzip(const std::string& path) {
-  std::vector<uint8_t> data;
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (file == nullptr) return data;
-  uint8_t buffer[65536];
-  int got = 0;
-  while ((got = gzread(file, buffer, sizeof buffer)) > 0) data.insert(data.end(), buffer, buffer + got);
-  gzclose(file);
-  return data;
+// Cells of the code file: each code once, in order, as text-mode memory holds them.
+std::vector<uint8_t> CodeCells() {
+  std::vector<uint8_t> cells;
+  for (int code = 0; code < kCodes; ++code) {
+    cells.push_back(static_cast<uint8_t>(code));
+    cells.push_back(kWhiteOnBlack);
+  }
+  return cells;
 }
 
-// PSF version 1 with its Unicode table (the kind console-setup ships).
-bool ParsePsf1(const std::vector<uint8_t>& d, Font& font) {
-  if (d.size() < 4 || d[0] != 0x36 || d[1] != 0x04) return false;
-  const int count = (d[2] & 1) ? 512 : 256;
-  font.height = d[3];
-  const size_t glyph_bytes = static_cast<size_t>(count) * static_cast<size_t>(font.height);
-  if (d.size() < 4 + glyph_bytes) return false;
-  font.glyphs.assign(d.begin() + 4, d.begin() + 4 + static_cast<long>(glyph_bytes));
-  if (!(d[2] & 2)) return true;
-  size_t pos = 4 + glyph_bytes;
-  for (int glyph = 0; glyph < count && pos + 1 < d.size(); ++glyph) {
-    bool in_sequence = false;
-    while (pos + 1 < d.size()) {
-      const char32_t code = static_cast<char32_t>(d[pos] | (d[pos + 1] << 8));
-      pos += 2;
-      if (code == 0xFFFF) break;
-      if (code == 0xFFFE) in_sequence = true;
-      if (!in_sequence && !font.glyph_of.count(code)) font.glyph_of[code] = glyph;
+bool Same(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+
+// The `height`-row shapes of the 256 codes, bit 7 leftmost, cut from a rendering
+// of the code file; false with the reason when the picture is not such a rendering.
+bool CutGlyphs(const PngPixels& png, int height, std::vector<uint8_t>& glyphs, std::string& error) {
+  if (png.width != kPerRow * kGlyphWidth || png.height != kCodes / kPerRow * height) {
+    error = "is " + std::to_string(png.width) + "x" + std::to_string(png.height) + ", not 16 x 16 cells of 8x" +
+            std::to_string(height);
+    return false;
+  }
+  const auto corner = [&png, height](int code) { return png.At(code % kPerRow * kGlyphWidth, code / kPerRow * height); };
+  const uint8_t* paper = corner(0);  // code 0 is blank, 219 the full block
+  const uint8_t* ink = corner(219);
+  if (Same(paper, ink)) {
+    error = "shows codes 0 and 219 alike";
+    return false;
+  }
+  glyphs.assign(static_cast<size_t>(kCodes * height), 0);
+  for (int code = 0; code < kCodes; ++code) {
+    for (int row = 0; row < height; ++row) {
+      uint8_t bits = 0;
+      for (int column = 0; column < kGlyphWidth; ++column) {
+        const uint8_t* p = png.At(code % kPerRow * kGlyphWidth + column, code / kPerRow * height + row);
+        if (!Same(p, ink) && !Same(p, paper)) {
+          error = "has a third colour in the cell of code " + std::to_string(code);
+          return false;
+        }
+        if (Same(p, ink)) bits = static_cast<uint8_t>(bits | (0x80 >> column));
+      }
+      glyphs[static_cast<size_t>(code * height + row)] = bits;
+    }
+  }
+  for (const auto& [code, want] : {std::pair{0, 0x00}, {32, 0x00}, {255, 0x00}, {219, 0xFF}}) {
+    for (int row = 0; row < height; ++row) {
+      if (glyphs[static_cast<size_t>(code * height + row)] != want) {
+        error = "does not show code " + std::to_string(code) + " as the PC does";
+        return false;
+      }
     }
   }
   return true;
 }
 
-// Shapes no console font carries, 8x8, bit 7 leftmost.
-const std::map<char32_t, std::array<uint8_t, 8>> kDrawnHere = {
-    {0x263A, {0x7E, 0x81, 0xA5, 0x81, 0xBD, 0x99, 0x81, 0x7E}},
-    {0x263B, {0x7E, 0xFF, 0xDB, 0xFF, 0xC3, 0xE7, 0xFF, 0x7E}},
-    {0x25D8, {0xFF, 0xFF, 0xE7, 0xC3, 0xC3, 0xE7, 0xFF, 0xFF}},
-    {0x25D9, {0xFF, 0xC3, 0x99, 0xBD, 0xBD, 0x99, 0xC3, 0xFF}},
-    {0x2642, {0x0F, 0x07, 0x0F, 0x7D, 0xCC, 0xCC, 0xCC, 0x78}},
-    {0x2640, {0x3C, 0x66, 0x66, 0x66, 0x3C, 0x18, 0x7E, 0x18}},
-    {0x266B, {0x7F, 0x63, 0x7F, 0x63, 0x63, 0x67, 0xE6, 0xC0}},
-    {0x263C, {0x99, 0x5A, 0x3C, 0xE7, 0xE7, 0x3C, 0x5A, 0x99}},
-    {0x25BA, {0x80, 0xE0, 0xF8, 0xFE, 0xF8, 0xE0, 0x80, 0x00}},
-    {0x25C4, {0x02, 0x0E, 0x3E, 0xFE, 0x3E, 0x0E, 0x02, 0x00}},
-    {0x2195, {0x18, 0x3C, 0x7E, 0x18, 0x18, 0x7E, 0x3C, 0x18}},
-    {0x203C, {0x66, 0x66, 0x66, 0x66, 0x66, 0x00, 0x66, 0x00}},
-    {0x25AC, {0x00, 0x00, 0x00, 0x00, 0x7E, 0x7E, 0x7E, 0x00}},
-    {0x21A8, {0x18, 0x3C, 0x7E, 0x18, 0x7E, 0x3C, 0x18, 0xFF}},
-    {0x221F, {0x00, 0x00, 0xC0, 0xC0, 0xC0, 0xFE, 0x00, 0x00}},
-    {0x2194, {0x00, 0x24, 0x66, 0xFF, 0x66, 0x24, 0x00, 0x00}},
-    {0x25B2, {0x00, 0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x00, 0x00}},
-    {0x25BC, {0x00, 0xFF, 0xFF, 0x7E, 0x3C, 0x18, 0x00, 0x00}},
-    {0x2302, {0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0x00}},
-    {0x20A7, {0xF8, 0xCC, 0xCC, 0xFA, 0xC6, 0xCF, 0xC6, 0xC7}},
-    {0x2310, {0x00, 0x00, 0x00, 0xFC, 0xC0, 0xC0, 0x00, 0x00}},
-};
-
-// Blocks and the dark shade at full height, which the 16-line fonts lack:
-// the shade alternates as the VGA's own does.
-std::vector<uint8_t> TallDrawing(uint8_t code) {
-  std::vector<uint8_t> rows(16, 0);
-  for (int r = 0; r < 16; ++r) {
-    const auto i = static_cast<size_t>(r);
-    switch (code) {
-      case 178: rows[i] = (r % 2 == 0) ? 0xDD : 0x77; break;
-      case 220: rows[i] = r >= 8 ? 0xFF : 0x00; break;
-      case 221: rows[i] = 0xF0; break;
-      case 222: rows[i] = 0x0F; break;
-      case 223: rows[i] = r < 8 ? 0xFF : 0x00; break;
-      default: return {};
-    }
+bool ReadGlyphs(const std::string& path, int height, std::vector<uint8_t>& glyphs) {
+  PngPixels png;
+  std::string error;
+  if (!ReadPng(path, png, error) || !CutGlyphs(png, height, glyphs, error)) {
+    std::fprintf(stderr, "fontconv: %s %s\n", path.c_str(), error.c_str());
+    return false;
   }
-  return rows;
+  return true;
 }
 
-bool FromFont(const std::vector<Font>& fonts, char32_t u, int height, std::vector<uint8_t>& rows,
-              std::string& source) {
-  for (const Font& font : fonts) {
-    if (font.height != height) continue;
-    auto it = font.glyph_of.find(u);
-    if (it == font.glyph_of.end()) continue;
-    const size_t at = static_cast<size_t>(it->second) * static_cast<size_t>(height);
-    for (int r = 0; r < height; ++r) rows[static_cast<size_t>(r)] = font.glyphs[at + static_cast<size_t>(r)];
-    source = font.name;
-    return true;
+// One glyph drawn at `size` pixels a side, a row of bits a line (bit size - 1
+// leftmost); false when it does not fit its cell or its pen does not advance by
+// exactly one cell.
+bool Rasterise(FT_Face face, FT_UInt glyph, int size, std::vector<uint32_t>& rows) {
+  rows.assign(static_cast<size_t>(size), 0);
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0 ||
+      FT_Load_Glyph(face, glyph, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_NO_HINTING) != 0) {
+    return false;
   }
-  return false;
-}
-
-// One code's shape at `height` rows: from the first font that has it, else
-// drawn here, else (for 16 rows) an 8-row shape doubled.
-std::vector<uint8_t> Shape(const std::vector<Font>& fonts, uint8_t code, int height,
-                           std::string& source) {
-  std::vector<uint8_t> rows(static_cast<size_t>(height), 0);
-  if (code == 0 || code == 32 || code == 255) {
-    source = "blank";
-    return rows;
-  }
-  const char32_t u = Cp437ToUnicode(code);
-  if (FromFont(fonts, u, height, rows, source)) return rows;
-  if (height == 16) {
-    if (std::vector<uint8_t> tall = TallDrawing(code); !tall.empty()) {
-      source = "drawn";
-      return tall;
-    }
-    std::vector<uint8_t> small(8, 0);
-    if (FromFont(fonts, u, 8, small, source)) {
-      for (int r = 0; r < 16; ++r) rows[static_cast<size_t>(r)] = small[static_cast<size_t>(r / 2)];
-      source = "doubled";
-      return rows;
+  const FT_GlyphSlot slot = face->glyph;
+  const int baseline = static_cast<int>(face->size->metrics.ascender >> 6);
+  if (slot->advance.x != size * 64) return false;
+  const FT_Bitmap& bitmap = slot->bitmap;
+  for (unsigned int r = 0; r < bitmap.rows; ++r) {
+    const unsigned char* line = bitmap.buffer + static_cast<ptrdiff_t>(r) * bitmap.pitch;
+    for (unsigned int c = 0; c < bitmap.width; ++c) {
+      if ((line[c / 8] & (0x80 >> (c % 8))) == 0) continue;
+      const int x = slot->bitmap_left + static_cast<int>(c);
+      const int y = baseline - slot->bitmap_top + static_cast<int>(r);
+      if (x < 0 || x >= size || y < 0 || y >= size) return false;
+      rows[static_cast<size_t>(y)] |= 1u << (size - 1 - x);
     }
   }
-  auto drawn = kDrawnHere.find(u);
-  if (drawn == kDrawnHere.end()) {
-    source = "missing";
-    return rows;
-  }
-  source = "drawn";
-  // An 8x8 drawing doubled to 16 rows where needed.
-  for (int r = 0; r < height; ++r) rows[static_cast<size_t>(r)] = drawn->second[static_cast<size_t>(r * 8 / height)];
-  return rows;
+  return true;
 }
 
-void WriteArray(std::ofstream& out, const char* name, const std::vector<uint8_t>& bytes) {
-  out << "const uint8_t " << name << "[" << bytes.size() << "] = {";
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    out << (i % 16 == 0 ? "\n    " : " ") << static_cast<int>(bytes[i]) << ",";
+// Whether `big` is `small` with every pixel doubled both ways.
+bool Doubled(const std::vector<uint32_t>& small, const std::vector<uint32_t>& big) {
+  for (size_t y = 0; y < big.size(); ++y) {
+    uint32_t want = 0;
+    for (int x = 0; x < 8; ++x) {
+      if ((small[y / 2] >> (7 - x)) & 1) want |= 3u << (14 - 2 * x);
+    }
+    if (big[y] != want) return false;
   }
-  out << "\n};\n";
+  return true;
+}
+
+// The ROM's shapes of codes 0..127, each drawn at 8 and at 16 pixels: the second
+// must be the first doubled, which holds only when the outlines sit on the pixel
+// grid, so nothing was rounded.
+bool ReadRomFont(const std::string& path, std::vector<uint8_t>& glyphs) {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, path.c_str(), 0, &face) != 0) {
+    std::fprintf(stderr, "fontconv: cannot open %s (install fonts-pc-extra)\n", path.c_str());
+    if (library != nullptr) FT_Done_FreeType(library);
+    return false;
+  }
+  std::string error;
+  glyphs.assign(128 * 8, 0);
+  for (int code = 0; code < 128 && error.empty(); ++code) {
+    const char32_t u = Cp437ToUnicode(static_cast<uint8_t>(code));
+    const FT_UInt glyph = FT_Get_Char_Index(face, u);
+    std::vector<uint32_t> small, big;
+    if (glyph == 0 && u != U' ') {
+      error = "has no glyph for code " + std::to_string(code);
+    } else if (glyph != 0 && (!Rasterise(face, glyph, 8, small) || !Rasterise(face, glyph, 16, big) ||
+                              !Doubled(small, big))) {
+      error = "does not draw code " + std::to_string(code) + " on an 8x8 pixel grid";
+    } else if (glyph != 0) {
+      for (int r = 0; r < 8; ++r) glyphs[static_cast<size_t>(code * 8 + r)] = static_cast<uint8_t>(small[static_cast<size_t>(r)]);
+    }
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  if (!error.empty()) std::fprintf(stderr, "fontconv: %s %s\n", path.c_str(), error.c_str());
+  return error.empty();
+}
+
+void WriteArray(std::ofstream& out, const char* name, const uint8_t* bytes, size_t count) {
+  out << "const uint8_t " << name << "[" << count << "] = {";
+  WriteCppBytes(out, {bytes, count}, 16);
+  out << "};\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: fontconv OUT.cpp FONTDIR\n");
+  if (argc == 3 && std::string(argv[1]) == "--codes") {
+    const std::vector<uint8_t> cells = CodeCells();
+    std::ofstream out(argv[2], std::ios::binary);
+    out.write(reinterpret_cast<const char*>(cells.data()), static_cast<std::streamsize>(cells.size()));
+    return out ? 0 : 1;
+  }
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: fontconv --codes OUT.bin | fontconv OUT.cpp TEXT-8x16.png ROM-FONT.ttf\n");
     return 2;
   }
-  const std::string dir = argv[2];
-  std::vector<Font> fonts;
-  for (const char* family : {"Uni2", "Uni1", "Lat15", "Lat38", "Lat2", "Greek", "Lat7"}) {
-    for (const char* size : {"VGA16", "VGA8"}) {
-      Font font;
-      font.name = std::string(family) + "-" + size;
-      const std::vector<uint8_t> data = ReadGzip(dir + "/" + font.name + ".psf.gz");
-      if (!data.empty() && ParsePsf1(data, font)) fonts.push_back(std::move(font));
-    }
-  }
-  if (fonts.empty()) {
-    std::fprintf(stderr, "fontconv: no console fonts in %s (install console-setup-linux)\n", dir.c_str());
-    return 1;
-  }
-  std::vector<uint8_t> rom, text;
-  std::map<std::string, std::string> report;
-  int missing = 0;
-  for (int code = 0; code < 256; ++code) {
-    std::string source;
-    const std::vector<uint8_t> tall = Shape(fonts, static_cast<uint8_t>(code), 16, source);
-    text.insert(text.end(), tall.begin(), tall.end());
-    if (source == "drawn" || source == "doubled" || source == "missing") report["16:" + source] += " " + std::to_string(code);
-    missing += source == "missing";
-    if (code < 128) {
-      const std::vector<uint8_t> small = Shape(fonts, static_cast<uint8_t>(code), 8, source);
-      rom.insert(rom.end(), small.begin(), small.end());
-      if (source == "drawn" || source == "missing") report["8:" + source] += " " + std::to_string(code);
-      missing += source == "missing";
-    }
-  }
-  for (const auto& [what, codes] : report) std::printf("fontconv: %s:%s\n", what.c_str(), codes.c_str());
-  if (missing > 0) {
-    std::fprintf(stderr, "fontconv: %d shapes found nowhere\n", missing);
-    return 1;
-  }
+  std::vector<uint8_t> text, rom;
+  if (!ReadGlyphs(argv[2], 16, text) || !ReadRomFont(argv[3], rom)) return 1;
   std::ofstream out(argv[1]);
-  out << "// Generated by tools/fontconv from Debian's console fonts. Do not edit.\n"
+  out << "// Generated by tools/fontconv from ansilove's VGA font and the PC BIOS font. Do not edit.\n"
       << "#include \"platform/fonts.h\"\n\nnamespace pc {\n\n";
-  WriteArray(out, "kRomFont8x8", rom);
-  WriteArray(out, "kTextFont8x16", text);
+  WriteArray(out, "kRomFont8x8", rom.data(), rom.size());
+  WriteArray(out, "kTextFont8x16", text.data(), text.size());
   out << "\n}  // namespace pc\n";
   return out ? 0 : 1;
 }

@@ -17,11 +17,3 @@ add_custom_command(
   COMMENT "Checking and storing the articles"
   VERBATIM)
 target_sources(magazine PRIVATE ${article_groups_cpp})
-
-# The article tests run the tool on altered copies of the sources.
-file(GENERATE OUTPUT ${GVH_GENERATED}/tests/articles_tool.h CONTENT
-"// Where the article tests find the article tool and the sources it checks.
-#pragma once
-constexpr char kArticlesToolPath[] = \"$<TARGET_FILE:articles_tool>\";
-constexpr char kArticleSourcesPath[] = \"${GVH_ARTICLE_SOURCES}\";
-")

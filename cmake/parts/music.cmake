@@ -11,5 +11,3 @@ add_custom_command(
   DEPENDS hsc_assemble ${GVH_INTRO_SCORE}
   COMMENT "Assembling the intro tune")
 target_sources(magazine PRIVATE ${GVH_GENERATED}/content/intro_module.cpp)
-add_test(NAME hsc_assemble.refusals
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/hsc_assemble_refusals.sh $<TARGET_FILE:hsc_assemble> ${GVH_INTRO_SCORE})

@@ -1,10 +1,15 @@
-# The intro picture, painted by a program of ours at build time.
-add_executable(painter tools/painter/painter.cpp tools/painter/scene.cpp
+# The intro picture, painted by a program of ours at build time. Its parts are a
+# library so the tests can look at the lettering and the pines on their own.
+add_library(painter_scene STATIC tools/painter/scene.cpp tools/painter/composition.cpp
+  tools/painter/landscape.cpp tools/painter/shore.cpp tools/painter/logo.cpp
   tools/painter/palette.cpp tools/painter/noise.cpp tools/painter/lettering.cpp
   tools/painter/picture_check.cpp)
+target_include_directories(painter_scene PUBLIC tools)
+target_compile_options(painter_scene PRIVATE ${GVH_WARNINGS})
+add_executable(painter tools/painter/painter.cpp)
 target_compile_options(painter PRIVATE ${GVH_WARNINGS})
 target_include_directories(painter PRIVATE tools)
-target_link_libraries(painter PRIVATE render)
+target_link_libraries(painter PRIVATE painter_scene render)
 file(MAKE_DIRECTORY ${GVH_GENERATED}/content ${CMAKE_BINARY_DIR}/previews)
 
 add_custom_command(
@@ -15,7 +20,3 @@ add_custom_command(
   COMMENT "Painting the intro picture"
   VERBATIM)
 target_sources(magazine PRIVATE ${GVH_GENERATED}/content/intro_picture.cpp)
-
-cmake_language(DEFER CALL target_compile_definitions unit_tests PRIVATE
-  GVH_PAINTER="$<TARGET_FILE:painter>")
-cmake_language(DEFER CALL add_dependencies unit_tests painter)

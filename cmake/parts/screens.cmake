@@ -26,10 +26,3 @@ add_custom_command(
   COMMENT "Checking and converting the text screens"
   VERBATIM)
 target_sources(magazine PRIVATE ${GVH_GENERATED}/content/screens.cpp)
-
-# The unit tests run the tool on broken copies of the drawings (unit_tests is defined
-# after the fragments, hence the deferred calls).
-cmake_language(DEFER CALL target_compile_definitions unit_tests PRIVATE
-  GVH_SCREEN_TOOL="$<TARGET_FILE:screen_tool>"
-  GVH_SCREEN_DRAWINGS="${CMAKE_SOURCE_DIR}/assets/screens")
-cmake_language(DEFER CALL add_dependencies unit_tests screen_tool)

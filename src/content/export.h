@@ -1,6 +1,11 @@
-// Writes every built-in item in its stored format into a folder.
+// Every built-in item in its stored format, under the name it is exported as.
 #pragma once
-#include <string>
+#include <cstdint>
+#include <span>
 
-// False with a reason in `error` when the folder or a file cannot be written.
-bool ExportContent(const std::string& dir, std::string& error);
+struct ExportItem {
+  const char* file_name;
+  std::span<const uint8_t> bytes;
+};
+
+std::span<const ExportItem> ExportItems();

@@ -106,7 +106,10 @@ void RemoveLeftoverFiles() {
     if (file.fd >= 0) ::close(file.fd);
     file = OpenFile{};
   }
-  for (const std::string& name : state.created) ::unlink(name.c_str());
+  // Traced as the program's own deletes are, so the trace accounts for every file.
+  for (const std::string& name : state.created) {
+    if (::unlink(name.c_str()) == 0) internal::Trace("file-delete " + name);
+  }
   state.created.clear();
 }
 

@@ -29,7 +29,11 @@ class Host {
   // Every poll of the program: a chance to pump input and present a frame.
   virtual void Poll() {}
   virtual void Trace(uint64_t /*us*/, const std::string& /*event*/) {}
-  // Last call before the process ends: final snapshot, restoring the terminal.
+  // The program ends with `status`: the front-end's last outputs (the final
+  // snapshot), before the trace's exit line. An output that fails is reported
+  // with NoteOutputFailure and changes the status.
+  virtual void Ending(int /*status*/) {}
+  // Last call before the process ends: restoring the terminal, closing the trace.
   virtual void Exiting(int /*status*/) {}
 };
 
@@ -47,6 +51,18 @@ void SetStartTimeOfDay(uint32_t seconds_since_midnight);
 // How many bytes the program's heap may hand out at once; unlimited after
 // ResetMachine. Lowered by tests to make the heap run out.
 void SetHeapLimit(uint32_t bytes);
+
+// --- The way out ------------------------------------------------------------
+// The status of a run whose output (trace, audio, snapshot) could not be
+// written, whatever the magazine's own status was.
+constexpr int kOutputFailedStatus = 4;
+// An output could not be written (the front-end has said which and why); from
+// any thread. The run ends with kOutputFailedStatus.
+void NoteOutputFailure();
+bool OutputFailed();
+// A signal ends the run: the way out (Terminate) with status 128 + its number,
+// as a shell reports a process that a signal ended.
+[[noreturn]] void TerminateBySignal(int signal_number);
 
 // --- Front-end side of the keyboard and timer interrupts -----------------------
 // Puts a key into the BIOS buffer; false (and a trace line) when it is full.

@@ -1,4 +1,4 @@
-/* The BIOS keyboard (int 16h): a buffer of 16 (character, scan code) pairs that
+/* The BIOS keyboard (int 16h): a buffer of 15 (character, scan code) pairs that
  * the front-end fills as the keyboard interrupt would. A key into a full buffer
  * is dropped. Function 01h peeks, function 00h waits and takes.
  */
@@ -30,11 +30,11 @@ void NoteEmptyAsk() {
 
 bool PushKey(Key key) {
   internal::Machine& m = M();
-  if (m.key_count == internal::kKeyBufferSize) {
+  if (m.key_count == internal::kKeyBufferKeys) {
     internal::Trace("key-dropped " + KeyText(key));
     return false;
   }
-  m.keys[static_cast<size_t>((m.key_head + m.key_count) % internal::kKeyBufferSize)] = key;
+  m.keys[static_cast<size_t>((m.key_head + m.key_count) % internal::kKeyBufferSlots)] = key;
   ++m.key_count;
   return true;
 }
@@ -57,7 +57,7 @@ Key KeyboardRead() {
   while (!KeyboardStatus()) {
   }
   const Key key = m.keys[static_cast<size_t>(m.key_head)];
-  m.key_head = (m.key_head + 1) % internal::kKeyBufferSize;
+  m.key_head = (m.key_head + 1) % internal::kKeyBufferSlots;
   --m.key_count;
   internal::Trace("key " + KeyText(key));
   return key;

@@ -4,12 +4,17 @@
  */
 #include "platform/machine.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
 #include "platform/fm_chip.h"
 
 namespace pc {
+namespace {
+std::atomic<bool> output_failed{false};  // set from any thread
+}  // namespace
+
 namespace internal {
 
 namespace {
@@ -120,11 +125,22 @@ void EnableInterrupts() { InterruptMutex().unlock(); }
 
 void TraceEvent(const char* event) { internal::Trace(event); }
 
+void NoteOutputFailure() { output_failed.store(true); }
+bool OutputFailed() { return output_failed.load(); }
+
 void Terminate(int status) {
-  internal::Trace("exit " + std::to_string(status));
+  // The files go first, so that the trace shows them go before its last line;
+  // the front-end's last outputs come before that line, which carries the
+  // status of the whole run.
   internal::RemoveLeftoverFiles();
-  if (M().host != nullptr) M().host->Exiting(status);
-  std::exit(status);
+  Host* host = M().host;
+  if (host != nullptr) host->Ending(status);
+  if (OutputFailed()) status = kOutputFailedStatus;
+  internal::Trace("exit " + std::to_string(status));
+  if (host != nullptr) host->Exiting(status);
+  std::exit(OutputFailed() ? kOutputFailedStatus : status);
 }
+
+void TerminateBySignal(int signal_number) { Terminate(128 + signal_number); }
 
 }  // namespace pc

@@ -10,7 +10,10 @@
 
 namespace pc::internal {
 
-constexpr int kKeyBufferSize = 16;
+// The BIOS ring of 16 words keeps one slot free, so that a full ring and an
+// empty one differ: it holds 15 keys.
+constexpr int kKeyBufferSlots = 16;
+constexpr int kKeyBufferKeys = kKeyBufferSlots - 1;
 
 // What the previous poll of the program was; a repeated 3DAh read means it spins.
 enum class LastOp : uint8_t { kOther, kRetraceRead };
@@ -30,7 +33,7 @@ struct Machine {
   LastOp last_op = LastOp::kOther;
   bool retrace_seen_set = false;   // the last 3DAh read found bit 3 set
 
-  std::array<Key, kKeyBufferSize> keys{};
+  std::array<Key, kKeyBufferSlots> keys{};
   int key_head = 0, key_count = 0;
   bool keyboard_was_empty = false;  // the previous keyboard ask found nothing, no wait since
 

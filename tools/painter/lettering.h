@@ -1,5 +1,7 @@
-// Stroke lettering for the picture: letters drawn as thick polylines on a 4 x 6 grid,
-// slanted, with an outline, so the scene can shade them like chrome.
+// Stroke lettering for the picture: letters drawn as thick polylines on a grid six
+// units high, slanted, with an outline, so the scene can shade them like chrome.
+// Gaps inside a letter narrower than the closing width are filled, so no sliver of
+// outline shows as a crack where two strokes of a letter nearly meet.
 #pragma once
 #include <string_view>
 #include <vector>
@@ -12,6 +14,7 @@ struct TextStyle {
   double gap = 1.5;      // grid units between letters
   double stroke = 1.5;   // half the stroke width, in pixels
   double outline = 1.2;  // outline width beyond the stroke, in pixels
+  double close = 1.5;    // gaps up to twice this wide, in pixels, are filled
   double slant = 0.2;    // columns moved right per row upwards
 };
 

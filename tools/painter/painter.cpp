@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cpp_bytes.h"
 #include "render/png.h"
 #include "render/render.h"
 #include "painter/picture_check.h"
@@ -25,10 +26,8 @@ std::string CppSource(std::span<const uint8_t> bytes) {
   out << "// Made by the painter in tools/painter; change the painter, not this file.\n"
          "#include \"content/picture.h\"\n\n"
          "const uint8_t IntroPicture[kPictureBytes] = {";
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    out << (i % 20 == 0 ? "\n    " : " ") << static_cast<int>(bytes[i]) << ",";
-  }
-  out << "\n};\n";
+  WriteCppBytes(out, bytes, 20);
+  out << "};\n";
   return out.str();
 }
 

@@ -6,13 +6,6 @@
 
 namespace {
 
-// Bayer matrix: thresholds 0..63 spread so that every 8 x 8 block mixes evenly.
-constexpr int kBayer8[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
-    {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
-    {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
-
 Rgb Mix(const Rgb& a, const Rgb& b, double f) {
   return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f};
 }
@@ -35,13 +28,9 @@ Ramp AddRamp(PaletteBuilder& palette, int count, std::initializer_list<Stop> sto
   return ramp;
 }
 
-uint8_t Dither(Ramp ramp, double t, int x, int y) {
+uint8_t Shade(Ramp ramp, double t) {
   const double position = std::clamp(t, 0.0, 1.0) * (ramp.count - 1);
-  const int below = static_cast<int>(std::floor(position));
-  const double fraction = position - below;
-  const double threshold = (kBayer8[y & 7][x & 7] + 0.5) / 64.0;
-  const int step = fraction > threshold ? 1 : 0;
-  return static_cast<uint8_t>(ramp.first + std::min(below + step, ramp.count - 1));
+  return static_cast<uint8_t>(ramp.first + std::lround(position));
 }
 
 std::array<uint8_t, kPaletteEntries * 3> PaletteBytes(const PaletteBuilder& palette) {

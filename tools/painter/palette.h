@@ -1,5 +1,7 @@
 // Palette ramps for the painter: runs of entries that blend smoothly from one colour
-// to the next, and ordered dithering between neighbouring entries of a run.
+// to the next. Pixels take the nearest entry of a ramp: with a ramp of enough entries
+// the steps read as the bands of a hand-set gradient, and no two neighbouring
+// entries are ever mixed in a dither pattern, which on a monitor shows as noise.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -32,9 +34,8 @@ struct PaletteBuilder {
 // Returns an empty ramp when the palette has no room left.
 Ramp AddRamp(PaletteBuilder& palette, int count, std::initializer_list<Stop> stops);
 
-// The entry of a ramp for position t (0..1) at pixel (x, y): an 8 x 8 ordered dither
-// between the two nearest entries, so a ramp shows no steps.
-uint8_t Dither(Ramp ramp, double t, int x, int y);
+// The entry of a ramp nearest to position t (clamped to 0..1).
+uint8_t Shade(Ramp ramp, double t);
 
 // The 768 palette bytes (red, green, blue per entry), each component rounded.
 std::array<uint8_t, kPaletteEntries * 3> PaletteBytes(const PaletteBuilder& palette);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cpp_bytes.h"
 #include "render/png.h"
 #include "render/render.h"
 #include "screens/screen_rules.h"
@@ -65,10 +66,8 @@ std::string CppSource(const std::vector<Screen>& screens) {
          "#include \"content/screens.h\"\n";
   for (const Screen& s : screens) {
     out << "\nconst uint8_t " << s.info->array_name << "[kTextScreenBytes] = {";
-    for (size_t i = 0; i < s.image.size(); ++i) {
-      out << (i % 16 == 0 ? "\n    " : " ") << static_cast<int>(s.image[i]) << ",";
-    }
-    out << "\n};\n";
+    WriteCppBytes(out, s.image, 16);
+    out << "};\n";
   }
   return out.str();
 }

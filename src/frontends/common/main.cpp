@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "content/export.h"
+#include "frontends/common/export_content.h"
 #include "frontends/headless/host.h"
 #include "frontends/common/options.h"
 #include "frontends/terminal/host.h"
@@ -39,11 +39,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options->export_dir.empty()) {
-    if (!ExportContent(options->export_dir, error)) {
-      std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
-      return 2;
-    }
-    return 0;
+    const int status = ExportContent(options->export_dir, error);
+    if (status != 0) std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+    return status;
   }
   pc::SelectFmCore(options->opl);
   switch (options->frontend) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontends/common/host_keys.h"
+#include "frontends/common/shown_text.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ const char* UsageText() {
       "  --mute                   start with the sound muted\n"
       "  --exit-at-end            close the window when the magazine ends (else it waits for a key)\n"
       "  --opl=nuked|woody        the FM chip's emulator: Nuked OPL3 (default) or the lighter Woody\n"
-      "  --headless=SCRIPT        run on the virtual clock, driven by SCRIPT ('-': stdin)\n"
+      "  --headless=SCRIPT        run on the virtual clock, driven by SCRIPT ('-': stdin;\n"
+      "                           at most 16 MiB)\n"
       "  --snapshots=DIR          where 'snap' writes (default: the current directory)\n"
       "  --trace=FILE             write the event trace\n"
       "  --audio=FILE             headless: write the FM music as a WAV file\n"
@@ -38,7 +40,11 @@ const char* UsageText() {
       "  --help, --version\n"
       "keys the magazine never receives (in the window, and in a terminal that sends them):\n"
       "  F11, Alt+Enter           full screen on and off (the window)\n" +
-      HostKeysHelp();
+      HostKeysHelp() +
+      "exit status: 0 after the closing screen, 2 usage error, 3 a headless script ended\n"
+      "while the magazine waits for a key, 4 an output (trace, audio, snapshot, exported\n"
+      "file) could not be written, 203 out of memory, 128+N ended by signal N (130 SIGINT,\n"
+      "143 SIGTERM, 129 SIGHUP)\n";
   return text.c_str();
 }
 
@@ -57,15 +63,15 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                         name == "--audio" || name == "--clock" || name == "--export-content" ||
                         name == "--opl";
     if (!flag && !valued) {
-      error = "unknown option '" + arg + "'";
+      error = "unknown option '" + Shown(arg) + "'";
       return std::nullopt;
     }
     if (flag && has_value) {
-      error = "option '" + name + "' takes no value";
+      error = "option '" + Shown(name) + "' takes no value";
       return std::nullopt;
     }
     if (valued && value.empty()) {
-      error = "option '" + name + "' needs a value (" + name + "=...)";
+      error = "option '" + Shown(name) + "' needs a value (" + Shown(name) + "=...)";
       return std::nullopt;
     }
     if (name == "--window") options.frontend = Options::Frontend::kWindow;
@@ -75,7 +81,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     if (name == "--exit-at-end") options.exit_at_end = true;
     if (name == "--opl") {
       if (value != "nuked" && value != "woody") {
-        error = "--opl wants nuked or woody, got '" + value + "'";
+        error = "--opl wants nuked or woody, got '" + Shown(value) + "'";
         return std::nullopt;
       }
       options.opl = value == "woody" ? pc::FmCore::kWoody : pc::FmCore::kNuked;
@@ -93,7 +99,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     if (name == "--clock") {
       const std::optional<uint32_t> clock = ParseClock(value);
       if (!clock) {
-        error = "--clock wants HH:MM:SS, got '" + value + "'";
+        error = "--clock wants HH:MM:SS, got '" + Shown(value) + "'";
         return std::nullopt;
       }
       options.clock_s = *clock;

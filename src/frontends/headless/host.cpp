@@ -3,24 +3,46 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
 #include <limits>
-#include <sstream>
+#include <optional>
+#include <set>
 #include <vector>
 
-#include "frontends/headless/script.h"
-#include "frontends/headless/snapshot.h"
+#include "frontends/common/shown_text.h"
 #include "frontends/common/trace_file.h"
 #include "frontends/common/wav_writer.h"
+#include "frontends/headless/run_files.h"
+#include "frontends/headless/script.h"
+#include "frontends/headless/snapshot.h"
 #include "platform/fm_chip.h"
 #include "platform/host.h"
 #include "presentation/program.h"
 
 namespace {
+
+// SIGINT, SIGTERM or SIGHUP once one has come: the run ends at its next step.
+std::atomic<int> quit_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "written by a signal handler");
+
+void OnQuit(int signal_number) { quit_signal.store(signal_number); }
+
+// A signal that was ignored when the run began (nohup, a shell's background
+// job) stays ignored.
+void CatchQuitSignals() {
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction previous {};
+    if (::sigaction(s, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = OnQuit;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(s, &action, nullptr);
+  }
+}
 
 class HeadlessHost final : public pc::Host {
  public:
@@ -40,6 +62,7 @@ class HeadlessHost final : public pc::Host {
 
   void WaitUntil(uint64_t us) override {
     while (now_us_ < us) {
+      CheckWayOut();
       const uint64_t tick_us = pc::TickTimeUs(ticks_run_ + 1);
       uint64_t step = std::min(us, tick_us);
       if (waiting_ == Waiting::kRun) step = std::min(step, run_end_us_);
@@ -54,12 +77,19 @@ class HeadlessHost final : public pc::Host {
   }
 
   void WaitForKey(uint64_t next_tick_us) override {
+    CheckWayOut();
     switch (waiting_) {
       case Waiting::kIdle:
         RunCommands();
         break;
       case Waiting::kRun:
-        WaitUntil(std::min(next_tick_us, run_end_us_));
+        // A run that is over (`run 0`, or one that ended at this very moment)
+        // hands over to the next command; time cannot move towards it.
+        if (now_us_ >= run_end_us_) {
+          RunCommands();
+        } else {
+          WaitUntil(std::min(next_tick_us, run_end_us_));
+        }
         break;
       case Waiting::kEnd:
         std::fprintf(stderr, "headless: the magazine waits for a key and the script has ended\n");
@@ -67,11 +97,14 @@ class HeadlessHost final : public pc::Host {
     }
   }
 
+  void Poll() override { CheckWayOut(); }
+
   void Trace(uint64_t us, const std::string& event) override {
     trace_.Write(us, event);
   }
 
-  void Exiting(int /*status*/) override {
+  void Ending(int /*status*/) override {
+    ending_ = true;
     // An idle or run that was still under way did not get to its end either.
     const size_t not_run = commands_.size() - next_ + (waiting_ != Waiting::kEnd ? 1 : 0);
     if (not_run > 0) {
@@ -81,10 +114,15 @@ class HeadlessHost final : public pc::Host {
     if (!snapshot_failed_) Snap("final");
     if (wav_.IsOpen()) {
       RenderAudioTo(now_us_);
-      if (!wav_.Close()) std::fprintf(stderr, "headless: cannot finish %s\n", options_.audio_path.c_str());
+      std::string error;
+      if (!wav_.Close(error)) {
+        std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+        pc::NoteOutputFailure();
+      }
     }
-    trace_.Close();
   }
+
+  void Exiting(int /*status*/) override { trace_.Close(); }
 
   // Carries out commands until one that lets the magazine run (idle, run) or the end.
   void RunCommands() {
@@ -96,7 +134,7 @@ class HeadlessHost final : public pc::Host {
           for (const pc::Key key : command.keys) pc::PushKey(key);
           break;
         case ScriptCommand::Kind::kSnap:
-          Snap(command.name);
+          if (!Snap(command.name)) pc::Terminate(pc::kOutputFailedStatus);
           break;
         case ScriptCommand::Kind::kIdle:
           waiting_ = Waiting::kIdle;
@@ -112,27 +150,36 @@ class HeadlessHost final : public pc::Host {
  private:
   enum class Waiting : uint8_t { kIdle, kRun, kEnd };
 
-  void Snap(const std::string& name) {
+  // A signal, or an output that could not be written, ends the run here.
+  void CheckWayOut() {
+    if (ending_) return;
+    if (const int s = quit_signal.load(); s != 0) pc::TerminateBySignal(s);
+    if (pc::OutputFailed()) pc::Terminate(pc::kOutputFailedStatus);
+  }
+
+  bool Snap(const std::string& name) {
     std::string error;
-    if (!WriteSnapshot(options_.snapshot_dir, name, error)) {
-      std::fprintf(stderr, "headless: cannot write snapshot '%s': %s\n", name.c_str(), error.c_str());
-      if (!snapshot_failed_) {
-        snapshot_failed_ = true;
-        pc::Terminate(2);
-      }
-    }
+    if (WriteSnapshot(options_.snapshot_dir, name, error)) return true;
+    std::fprintf(stderr, "headless: cannot write snapshot '%s': %s\n", name.c_str(), error.c_str());
+    snapshot_failed_ = true;
+    pc::NoteOutputFailure();
+    return false;
   }
 
   void RenderAudioTo(uint64_t us) {
-    if (!wav_.IsOpen()) return;
+    if (!wav_.IsOpen() || audio_failed_) return;
     const uint64_t target = us * pc::kFmSampleRate / 1000000;
     while (audio_frames_ < target) {
       int16_t buffer[2 * 1024];
       const int frames = static_cast<int>(std::min<uint64_t>(1024, target - audio_frames_));
       pc::RenderFm(buffer, frames);
       if (options_.mute) std::fill(buffer, buffer + 2 * frames, int16_t{0});
-      wav_.Write(buffer, static_cast<size_t>(2 * frames));
       audio_frames_ += static_cast<uint64_t>(frames);
+      if (!wav_.Write(buffer, static_cast<size_t>(2 * frames))) {
+        audio_failed_ = true;  // said when the file is closed
+        pc::NoteOutputFailure();
+        return;
+      }
     }
   }
 
@@ -145,62 +192,62 @@ class HeadlessHost final : public pc::Host {
   uint64_t ticks_run_ = 0;
   uint64_t audio_frames_ = 0;
   bool snapshot_failed_ = false;
+  bool audio_failed_ = false;
+  bool ending_ = false;
   TraceFile trace_;
   WavWriter wav_;
 };
 
-bool ReadScript(const std::string& path, std::string& text, std::string& error) {
-  std::stringstream buffer;
-  if (path == "-") {
-    buffer << std::cin.rdbuf();
-  } else {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      error = "cannot read the script " + path;
-      return false;
-    }
-    buffer << in.rdbuf();
-  }
-  text = buffer.str();
-  return true;
-}
-
 // GVH_HEAP_LIMIT=BYTES caps the program's heap, so that a test can make it run out.
-bool ApplyHeapLimit(std::string& error) {
+bool ReadHeapLimit(std::optional<uint32_t>& limit, std::string& error) {
   const char* text = std::getenv("GVH_HEAP_LIMIT");
   if (text == nullptr || *text == '\0') return true;
   char* end = nullptr;
   errno = 0;
   const unsigned long long bytes = std::strtoull(text, &end, 10);
   if (*end != '\0' || errno != 0 || *text == '-' || bytes > std::numeric_limits<uint32_t>::max()) {
-    error = std::string("GVH_HEAP_LIMIT is not a number of bytes: ") + text;
+    error = "GVH_HEAP_LIMIT is not a number of bytes: " + Shown(text);
     return false;
   }
-  pc::SetHeapLimit(static_cast<uint32_t>(bytes));
+  limit = static_cast<uint32_t>(bytes);
   return true;
+}
+
+// Everything a run needs is checked before any output is opened.
+bool CheckRun(const Options& options, std::vector<ScriptCommand>& commands, std::optional<uint32_t>& heap_limit,
+              std::string& error) {
+  std::string text;
+  if (!ReadScript(options.script_path, text, error)) return false;
+  ScriptError script_error;
+  if (!ParseScript(text, commands, script_error)) {
+    error = ShownPath(options.script_path) + ":" + std::to_string(script_error.line) + ": " + script_error.reason;
+    return false;
+  }
+  struct stat info {};
+  if (::stat(options.snapshot_dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+      ::access(options.snapshot_dir.c_str(), W_OK | X_OK) != 0) {
+    error = "cannot write snapshots to " + ShownPath(options.snapshot_dir);
+    return false;
+  }
+  if (!ReadHeapLimit(heap_limit, error)) return false;
+  std::set<std::string> snapshot_names{"final"};
+  for (const ScriptCommand& command : commands) {
+    if (command.kind == ScriptCommand::Kind::kSnap) snapshot_names.insert(command.name);
+  }
+  return RefuseSharedFiles(options, snapshot_names, error);
 }
 
 }  // namespace
 
 int RunHeadless(const Options& options) {
-  std::string text, error;
-  if (!ReadScript(options.script_path, text, error)) {
+  std::vector<ScriptCommand> commands;
+  std::optional<uint32_t> heap_limit;
+  std::string error;
+  if (!CheckRun(options, commands, heap_limit, error)) {
     std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
     return 2;
   }
-  std::vector<ScriptCommand> commands;
-  ScriptError script_error;
-  if (!ParseScript(text, commands, script_error)) {
-    std::fprintf(stderr, "glimmervoxhaven: %s:%d: %s\n", options.script_path.c_str(), script_error.line,
-                 script_error.reason.c_str());
-    return 2;
-  }
-  struct stat info {};
-  if (::stat(options.snapshot_dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-      ::access(options.snapshot_dir.c_str(), W_OK | X_OK) != 0) {
-    std::fprintf(stderr, "glimmervoxhaven: cannot write snapshots to %s\n", options.snapshot_dir.c_str());
-    return 2;
-  }
+  CatchQuitSignals();
   static HeadlessHost* host = nullptr;
   host = new HeadlessHost(options, std::move(commands));
   if (!host->Open(error)) {
@@ -210,10 +257,7 @@ int RunHeadless(const Options& options) {
   pc::SetStartTimeOfDay(options.clock_s);
   pc::AttachHost(host);
   pc::ResetMachine();
-  if (!ApplyHeapLimit(error)) {
-    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
-    return 2;
-  }
+  if (heap_limit) pc::SetHeapLimit(*heap_limit);
   host->RunCommands();
   RunProgram();
 }

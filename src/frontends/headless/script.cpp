@@ -1,9 +1,17 @@
 #include "frontends/headless/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "frontends/common/pc_keys.h"
+#include "frontends/common/shown_text.h"
 #include "render/cp437.h"
 #include "render/utf8.h"
 
@@ -43,7 +51,46 @@ bool TypeKeys(const std::string& text, std::vector<pc::Key>& keys, std::string& 
   return true;
 }
 
+// Reads all of `fd`, up to one byte past the limit; errno set when false.
+bool ReadAll(int fd, std::string& text) {
+  char buffer[65536];
+  while (text.size() <= kMaxScriptBytes) {
+    const size_t want = std::min(sizeof buffer, kMaxScriptBytes + 1 - text.size());
+    const ssize_t n = ::read(fd, buffer, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
 }  // namespace
+
+bool ReadScript(const std::string& path, std::string& text, std::string& error) {
+  const bool standard_input = path == "-";
+  const std::string shown = standard_input ? "from standard input" : ShownPath(path);
+  const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  int failure = 0;
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
+    failure = errno;
+  } else if (S_ISDIR(info.st_mode)) {
+    failure = EISDIR;
+  } else if (!ReadAll(fd, text)) {
+    failure = errno;
+  }
+  if (fd >= 0 && !standard_input) ::close(fd);
+  if (failure != 0) {
+    error = "cannot read the script " + shown + ": " + std::strerror(failure);
+    return false;
+  }
+  if (text.size() > kMaxScriptBytes) {
+    error = "the script " + shown + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+    return false;
+  }
+  return true;
+}
 
 bool ParseScript(const std::string& text, std::vector<ScriptCommand>& commands, ScriptError& error) {
   std::istringstream in(text);
@@ -68,7 +115,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& commands, 
       std::string name;
       while (words >> name) {
         const auto keys = KeysForName(name);
-        if (!keys) return fail("unknown key name '" + name + "'");
+        if (!keys) return fail("unknown key name '" + Shown(name) + "'");
         command.keys.insert(command.keys.end(), keys->begin(), keys->end());
       }
       if (command.keys.empty()) return fail("key needs at least one key name");
@@ -95,10 +142,10 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& commands, 
         return fail("snap needs a plain name (letters, digits, '-', '_', '.')");
       }
     } else {
-      return fail("unknown command '" + verb + "'");
+      return fail("unknown command '" + Shown(verb) + "'");
     }
     std::string rest;
-    if (verb != "key" && verb != "type" && (words >> rest)) return fail("unexpected '" + rest + "'");
+    if (verb != "key" && verb != "type" && (words >> rest)) return fail("unexpected '" + Shown(rest) + "'");
     commands.push_back(std::move(command));
   }
   return true;

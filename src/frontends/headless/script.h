@@ -1,5 +1,6 @@
 // Headless scripts: one command a line (key, type, idle, run, snap), `#` comments.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,14 @@ struct ScriptError {
   int line = 0;
   std::string reason;
 };
+
+// A script larger than this is refused unread (16 MiB: far beyond any real
+// script, and a bound on what a run keeps in memory).
+constexpr size_t kMaxScriptBytes = size_t{16} << 20;
+
+// Reads the script at `path` ("-": standard input); false with a reason when it
+// cannot be read or is too large.
+bool ReadScript(const std::string& path, std::string& text, std::string& error);
 
 // Parses a whole script; the first malformed line is an error.
 bool ParseScript(const std::string& text, std::vector<ScriptCommand>& commands, ScriptError& error);

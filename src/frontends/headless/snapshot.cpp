@@ -1,10 +1,6 @@
 #include "frontends/headless/snapshot.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-
+#include "frontends/common/output_file.h"
 #include "render/cp437.h"
 #include "render/utf8.h"
 #include "render/png.h"
@@ -44,14 +40,10 @@ std::string SnapshotText(const pc::Screen& screen) {
 bool WriteSnapshot(const std::string& dir, const std::string& name, std::string& error) {
   const pc::Screen screen = pc::CurrentScreen();
   const std::string base = dir + "/" + name;
-  {
-    std::ofstream text(base + ".txt", std::ios::binary | std::ios::trunc);
-    text << SnapshotText(screen);
-    text.close();
-    if (!text) {
-      error = base + ".txt: " + std::strerror(errno);
-      return false;
-    }
+  std::string png;
+  if (!EncodePng(RenderScreen(screen), png, error)) {
+    error = base + ".png: " + error;
+    return false;
   }
-  return WritePng(base + ".png", RenderScreen(screen), error);
+  return ReplaceFile(base + ".txt", SnapshotText(screen), error) && ReplaceFile(base + ".png", png, error);
 }

@@ -11,6 +11,10 @@
 #include "render/render.h"
 #include "render/scale.h"
 
+// The window's icon, from the build (tools/icon).
+extern const int kWindowIconSize;
+extern const uint8_t kWindowIconRgb[];
+
 namespace {
 
 constexpr int kTextWidth = pc::kTextColumns * kCellWidth;  // 720
@@ -189,6 +193,16 @@ bool Draw(const std::vector<Rect>& dirty, int source_width, int source_height) {
   return result == 0;
 }
 
+// The program's icon (made at build time from the intro picture) on the window.
+void SetIcon(SDL_Window* window) {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(kWindowIconRgb), kWindowIconSize, kWindowIconSize, 24, kWindowIconSize * 3,
+      SDL_PIXELFORMAT_RGB24);
+  if (icon == nullptr) return;  // no icon is no reason not to read
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 bool OpenVideo(bool fullscreen, std::string& error) {
@@ -202,6 +216,7 @@ bool OpenVideo(bool fullscreen, std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(state.window, 320, 240);
+  SetIcon(state.window);
   if (SDL_GetWindowSurface(state.window) == nullptr) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     CloseVideo();

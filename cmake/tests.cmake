@@ -1,0 +1,37 @@
+# The tests and the benchmarks (only with BUILD_TESTING).
+file(GLOB unit_test_sources CONFIGURE_DEPENDS tests/*_test.cpp)
+add_executable(unit_tests ${unit_test_sources})
+target_compile_options(unit_tests PRIVATE ${GVH_WARNINGS})
+target_link_libraries(unit_tests PRIVATE frontends GTest::gtest GTest::gtest_main Freetype::Freetype)
+include(GoogleTest)
+# Whole-program tests run the real program; it is built before them.
+target_compile_definitions(unit_tests PRIVATE
+  GVH_BINARY="$<TARGET_FILE:glimmervoxhaven>" GVH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  GVH_ROM_FONT="${GVH_ROM_FONT}")
+add_dependencies(unit_tests glimmervoxhaven)
+gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 60)
+
+# Whole-program scenarios: a headless script and the lines its run must produce.
+file(GLOB scenario_scripts CONFIGURE_DEPENDS tests/scenarios/*.script)
+foreach(script IN LISTS scenario_scripts)
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME scenario.${name}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/run_scenario.sh $<TARGET_FILE:glimmervoxhaven> ${script})
+endforeach()
+
+file(GLOB bench_sources CONFIGURE_DEPENDS bench/*_bench.cpp)
+if(bench_sources)
+  add_executable(benchmarks ${bench_sources})
+  target_link_libraries(benchmarks PRIVATE frontends benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(benchmarks PRIVATE GVH_BINARY="$<TARGET_FILE:glimmervoxhaven>")
+  add_dependencies(benchmarks glimmervoxhaven)
+endif()
+
+# The layers keep to their own includes.
+add_test(NAME layout.includes COMMAND ${CMAKE_SOURCE_DIR}/tests/layout_check.sh ${CMAKE_SOURCE_DIR})
+
+# Each area's own tests.
+file(GLOB test_fragments CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/tests/*.cmake)
+foreach(fragment IN LISTS test_fragments)
+  include(${fragment})
+endforeach()

@@ -1,0 +1,80 @@
+#include "frontends/common/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "frontends/common/shown_text.h"
+
+namespace {
+
+// What may stand at `path` to be replaced: nothing, or a regular file with no other name.
+bool MayReplace(const std::string& path, std::string& error) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return true;
+    error = ShownPath(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISLNK(info.st_mode)) {
+    error = ShownPath(path) + ": is a symbolic link; it is left as it is";
+  } else if (!S_ISREG(info.st_mode)) {
+    error = ShownPath(path) + ": is not a regular file; it is left as it is";
+  } else if (info.st_nlink > 1) {
+    error = ShownPath(path) + ": the file has other names (hard links); it is left as it is";
+  } else {
+    return true;
+  }
+  return false;
+}
+
+// A new file beside `path`, made by us alone (O_EXCL never follows a link).
+int CreateTemporary(const std::string& path, std::string& temporary) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = folder + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error) {
+  if (!MayReplace(path, error)) return false;
+  std::string temporary;
+  const int fd = CreateTemporary(path, temporary);
+  if (fd < 0) {
+    error = ShownPath(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  int failure = WriteAll(fd, bytes) ? 0 : errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) failure = errno;
+  if (failure == 0) return true;
+  ::unlink(temporary.c_str());
+  error = ShownPath(path) + ": " + std::strerror(failure);
+  return false;
+}
