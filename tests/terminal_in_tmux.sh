@@ -170,7 +170,7 @@ case "$scenario" in
     eventually "Ctrl+F10 did not mute" title_is "Glimmervoxhaven Issue #2 - sound muted"
     eventually "the terminal's own title did not come back" title_is "before the run"
     # (Runners cross the title screen's blanks: a word without one stays readable.)
-    shows "Dr.Phaze" || fail "a host key passed the title screen"
+    shows "v2.0" || fail "a host key passed the title screen"
     shows "Back To The Real World" && fail "a host key passed the title screen"
     traced "key .*" && fail "the magazine received a host key"
     t send-keys -t gvh Space
