@@ -99,7 +99,13 @@ start() {  # extra options...
   app=$!
   sound=()
   wid=$("$probe" find "$title" 20) || fail "run $run: no window appeared"
-  xdotool windowfocus --sync "$wid" || fail "run $run: cannot focus the window"
+  # The window has its name before a window manager has mapped it: focus waits for that.
+  local focused=""
+  for _ in $(seq 100); do
+    if xdotool windowfocus --sync "$wid" 2>/dev/null; then focused=1; break; fi
+    sleep 0.1
+  done
+  [ -n "$focused" ] || fail "run $run: cannot focus the window"
 }
 expect() {  # reference name [seconds]
   "$probe" match "$wid" "$work/refs/$1.png" "${2:-20}" || fail "run $run: the window does not show '$1'"
