@@ -100,12 +100,13 @@ gaps() {  # label [env...]: sorted gaps in ms, and how many are above 20 ms
   shift
   for i in $(seq 50); do
     run "gap-$label-$i" now 1.5 GVH_WINDOW_EVERY_FRAME=1 "$@"
-    list+=("$(stat_of start_up_gap_us "$work/gap-$label-$i.stats")")
+    list+=("$(stat_of start_up_gap_us "$work/gap-$label-$i.stats") $(stat_of start_up_gap_end_us "$work/gap-$label-$i.stats")")
   done
   printf '%s\n' "${list[@]}" | sort -n | awk -v l="$label" '
-    { v[NR] = $1; if ($1 > 20000) over++ }
-    END { printf "  %-22s median %.1f ms, 90th %.1f ms, worst %.1f ms; %d of %d above 20 ms\n",
-                 l ":", v[int(NR / 2) + 1] / 1000, v[int(NR * 0.9)] / 1000, v[NR] / 1000, over, NR }'
+    { v[NR] = $1; if ($1 > 20000) { over++; at = at sprintf(" %.0f", $2 / 1000) } }
+    END { printf "  %-22s median %.1f ms, 90th %.1f ms, worst %.1f ms; %d of %d above 20 ms%s\n",
+                 l ":", v[int(NR / 2) + 1] / 1000, v[int(NR * 0.9)] / 1000, v[NR] / 1000, over, NR,
+                 over ? " (ending at" at " ms after the first frame)" : "" }'
 }
 gap_default=$(gaps default)
 gap_disk=$(gaps disk SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null)

@@ -48,6 +48,12 @@ uint64_t UnixUs() {
           .count());
 }
 
+// A window event after which the whole picture is drawn again.
+bool Uncovers(const SDL_WindowEvent& event) {
+  return event.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.event == SDL_WINDOWEVENT_EXPOSED ||
+         event.event == SDL_WINDOWEVENT_SHOWN || event.event == SDL_WINDOWEVENT_RESTORED;
+}
+
 class WindowHost final : public pc::Host {
  public:
   explicit WindowHost(const Options& options) : options_(options), start_(std::chrono::steady_clock::now()) {
@@ -150,7 +156,7 @@ class WindowHost final : public pc::Host {
     note_until_us_ = 0;
     SetWindowNote("press a key to close");
     InvalidateVideo();
-    for (;;) {
+    while (signalled == 0) {
       const uint64_t now = NowUs();
       PresentIfDue(now);
       const pc::Screen screen = pc::CurrentScreen();
@@ -162,10 +168,7 @@ class WindowHost final : public pc::Host {
       }
       const int wait_ms = static_cast<int>((std::max(wake, now + 1000) - now) / 1000);
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, wait_ms) == 0) {
-        if (signalled != 0) return;
-        continue;
-      }
+      if (SDL_WaitEventTimeout(&event, wait_ms) == 0) continue;
       do {
         if (EndsClosingScreen(event)) return;
       } while (SDL_PollEvent(&event) != 0);
@@ -180,7 +183,7 @@ class WindowHost final : public pc::Host {
       case SDL_MOUSEBUTTONDOWN:
         return true;
       case SDL_WINDOWEVENT:
-        InvalidateVideo();
+        if (Uncovers(event.window)) InvalidateVideo();
         return false;
       case SDL_KEYDOWN: {
         if (event.key.repeat != 0) return false;
@@ -205,10 +208,7 @@ class WindowHost final : public pc::Host {
         pc::Terminate(0);
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseKeys(keyboard_);
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_RESTORED) {
-          InvalidateVideo();
-        }
+        if (Uncovers(event.window)) InvalidateVideo();
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
@@ -237,7 +237,10 @@ class WindowHost final : public pc::Host {
       // ticks until the device takes over.
       StartAudioOutInBackground(options_.mute);
     } else if (now - first_frame_us_ <= kStartUpSpanUs) {
-      start_up_gap_us_ = std::max(start_up_gap_us_, now - previous_present_us_);
+      if (now - previous_present_us_ > start_up_gap_us_) {
+        start_up_gap_us_ = now - previous_present_us_;
+        start_up_gap_end_us_ = now - first_frame_us_;
+      }
     }
     previous_present_us_ = now;
     NotePresent(pacer_, now, interval);
@@ -288,6 +291,7 @@ class WindowHost final : public pc::Host {
     ::getrusage(RUSAGE_SELF, &usage);
     out << "first_frame_unix_us " << first_frame_unix_us_ << '\n';
     out << "start_up_gap_us " << start_up_gap_us_ << '\n';
+    out << "start_up_gap_end_us " << start_up_gap_end_us_ << '\n';
     out << "frames_presented " << presents_ << '\n';
     const double span_s = static_cast<double>(last_present_us_ - first_present_us_) / 1e6;
     out << "present_rate_hz "
@@ -318,7 +322,8 @@ class WindowHost final : public pc::Host {
   uint64_t first_frame_unix_us_ = 0;
   uint64_t first_frame_us_ = 0;
   uint64_t previous_present_us_ = 0;
-  uint64_t start_up_gap_us_ = 0;  // the longest time without a frame after the first
+  uint64_t start_up_gap_us_ = 0;      // the longest time without a frame after the first
+  uint64_t start_up_gap_end_us_ = 0;  // when it ended, after the first frame
   uint64_t presents_ = 0;
   uint64_t steady_presents_ = 0;  // from kSteadyFromUs on
   uint64_t first_present_us_ = 0;
