@@ -8,10 +8,12 @@ cd "$(dirname "$0")"
 
 # What building and running the magazine needs.
 run_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libadplug-dev libx11-dev
-  ansilove fonts-pc-extra libfreetype-dev)
+  ansilove fonts-pc-extra libfreetype-dev libncurses-dev zlib1g-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev)
 # What the tests, the benchmarks and the package build need besides.
 test_packages=(libgtest-dev libbenchmark-dev adplay xvfb xauth xdotool tmux openbox
-  dpkg-dev file desktop-file-utils appstream man-db)
+  dpkg-dev file desktop-file-utils appstream man-db
+  xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core ffmpeg)
 
 install_missing() {  # package...
   local missing=() p

@@ -1,6 +1,8 @@
-// The terminal front-end's costs: encoding frames and decoding keys, and the
-// whole program idling in its menu in a pseudo-terminal (bytes written to the
-// terminal a second, CPU used).
+// The terminal front-end's costs: encoding frames and decoding keys; the
+// intro on the virtual clock drawn in each mode (bytes a frame and a second,
+// every retrace's frame sent); and the whole program idling in its menu in a
+// pseudo-terminal at each colour depth (bytes written to the terminal a
+// second, CPU used).
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
@@ -8,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +20,10 @@
 
 #include "frontends/terminal/input.h"
 #include "frontends/terminal/output.h"
+#include "frontends/terminal/picture.h"
+#include "music/music.h"
+#include "presentation/intro.h"
+#include "services/console.h"
 
 namespace {
 
@@ -89,6 +96,100 @@ void BM_DecodeTypedBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeTypedBytes);
 
+// The intro on a virtual clock; at every retrace the screen goes to an
+// encoder as the terminal front-end sends it, and the bytes are counted.
+class IntroBenchHost final : public pc::Host {
+ public:
+  explicit IntroBenchHost(const TermLook& look) : look_(look) {}
+  uint64_t NowUs() override { return now_us_; }
+  void WaitUntil(uint64_t us) override {
+    while (now_us_ < us) {
+      const uint64_t tick = pc::TickTimeUs(ticks_ + 1);
+      const uint64_t retrace = pc::RetraceStartUs(pc::FrameAt(now_us_) + 1);
+      now_us_ = std::min({us, tick, retrace});
+      if (now_us_ >= tick) {
+        ++ticks_;
+        pc::RunTimerTick();
+      }
+      Present();
+    }
+  }
+  void WaitForKey(uint64_t next_tick_us) override { WaitUntil(next_tick_us); }
+  void Poll() override { Present(); }
+
+  size_t bytes = 0;
+  int frames = 0;  // frames that sent anything
+  int shown = 0;   // retraces
+
+ private:
+  void Present() {
+    const uint64_t frame = pc::FrameAt(now_us_);
+    if (frame == last_frame_) return;
+    last_frame_ = frame;
+    ++shown;
+    const pc::Screen screen = pc::CurrentScreen();
+    std::string out;
+    EncodeFrame(terminal_, ComposeFrame(screen, kColumns, kRows, look_), out, look_);
+    const bool image = look_.pictures == PictureMode::kSixel || look_.pictures == PictureMode::kKitty;
+    if (image && screen.mode == pc::VideoMode::kGraphics) EncodePicture(picture_, screen, look_, kColumns, kRows, out);
+    bytes += out.size();
+    frames += !out.empty();
+  }
+  static constexpr int kColumns = 100, kRows = 30;
+  TermLook look_;
+  TermOutput terminal_;
+  PictureOutput picture_;
+  uint64_t now_us_ = 0, ticks_ = 0, last_frame_ = ~uint64_t{0};
+};
+
+struct IntroMode {
+  const char* name;
+  ColourDepth colours;
+  PictureMode pictures;
+  bool utf8;
+};
+constexpr IntroMode kIntroModes[] = {
+    {"24-bit halves", ColourDepth::kTrue, PictureMode::kHalves, true},
+    {"24-bit quadrants", ColourDepth::kTrue, PictureMode::kQuadrants, true},
+    {"24-bit sextants", ColourDepth::kTrue, PictureMode::kSextants, true},
+    {"256 sextants", ColourDepth::k256, PictureMode::kSextants, true},
+    {"16 sextants", ColourDepth::k16, PictureMode::kSextants, true},
+    {"console sextants", ColourDepth::kConsole16, PictureMode::kSextants, true},
+    {"no colour sextants", ColourDepth::kNone, PictureMode::kSextants, true},
+    {"256 ascii", ColourDepth::k256, PictureMode::kAscii, false},
+    {"sixel 8x16 cells", ColourDepth::kTrue, PictureMode::kSixel, true},
+    {"kitty 8x16 cells", ColourDepth::kTrue, PictureMode::kKitty, true},
+};
+
+// The intro (about 13 s) in a 100 x 30 terminal.
+void BM_IntroToTerminal(benchmark::State& state) {
+  const IntroMode& mode = kIntroModes[state.range(0)];
+  TermLook look;
+  look.colours = mode.colours;
+  look.pictures = mode.pictures;
+  look.charset = CharsetFor(mode.utf8 ? "UTF-8" : "ANSI_X3.4-1968");
+  look.cell_width_px = 8;
+  look.cell_height_px = 16;
+  for (auto _ : state) {
+    IntroBenchHost host(look);
+    pc::AttachHost(&host);
+    pc::SetStartTimeOfDay(12 * 3600);
+    pc::ResetMachine();
+    InitConsole();
+    InitMusic();
+    RunIntro();
+    StopMusic();
+    const double seconds = static_cast<double>(host.NowUs()) / 1e6;
+    pc::AttachHost(nullptr);
+    state.SetLabel(mode.name);
+    state.counters["bytes_per_s"] = static_cast<double>(host.bytes) / seconds;
+    state.counters["bytes_per_frame"] = static_cast<double>(host.bytes) / std::max(host.frames, 1);
+    state.counters["frames_sent"] = host.frames;
+    state.counters["retraces"] = host.shown;
+  }
+}
+BENCHMARK(BM_IntroToTerminal)->DenseRange(0, std::size(kIntroModes) - 1)->Iterations(1)->Unit(benchmark::kSecond);
+
 std::string ProgramPath() {
   if (const char* path = std::getenv("GVH_BINARY")) return path;
   char self[4096] = {};
@@ -133,15 +234,36 @@ size_t Drain(int master, double seconds, std::string* seen, const std::vector<st
   return bytes;
 }
 
+struct Depth {
+  const char* name;
+  const char* term;
+  const char* colorterm;
+  bool no_color;
+  const char* locale;
+};
+constexpr Depth kDepths[] = {
+    {"24-bit", "xterm-256color", "truecolor", false, "C.UTF-8"},
+    {"256", "xterm-256color", "", false, "C.UTF-8"},
+    {"16", "xterm", "", false, "C.UTF-8"},
+    {"console", "linux", "", false, "C.UTF-8"},
+    {"no colour", "xterm-256color", "", true, "C.UTF-8"},
+    {"ascii", "vt100", "", false, "C"},
+};
+
 // The real program in a 100 x 30 pseudo-terminal, idling in the main menu.
 void BM_IdleMenuInTerminal(benchmark::State& state) {
   const double window_s = 10.0;
+  const Depth& depth = kDepths[state.range(0)];
+  state.SetLabel(depth.name);
   for (auto _ : state) {
     int master = -1;
     winsize size{30, 100, 0, 0};
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
     if (pid == 0) {
-      ::setenv("TERM", "xterm-256color", 1);
+      ::setenv("TERM", depth.term, 1);
+      ::setenv("COLORTERM", depth.colorterm, 1);
+      ::setenv("LC_ALL", depth.locale, 1);
+      if (depth.no_color) ::setenv("NO_COLOR", "1", 1); else ::unsetenv("NO_COLOR");
       const std::string path = ProgramPath();
       ::execl(path.c_str(), path.c_str(), "--terminal", "--mute", static_cast<char*>(nullptr));
       ::_exit(127);
@@ -175,6 +297,6 @@ void BM_IdleMenuInTerminal(benchmark::State& state) {
     state.counters["cpu_percent"] = 100.0 * cpu_s / window_s;
   }
 }
-BENCHMARK(BM_IdleMenuInTerminal)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_IdleMenuInTerminal)->DenseRange(0, std::size(kDepths) - 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

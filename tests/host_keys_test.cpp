@@ -45,7 +45,7 @@ std::optional<HostKey> FromTerminal(const char* bytes) {
   return HostKeyFor(keys[0]);
 }
 
-TEST_F(HostKeysTest, CtrlF10ToF12AreHostKeysOnBothKeyboardsAndNothingElseIs) {
+TEST_F(HostKeysTest, CtrlF5AndCtrlF10ToF12AreHostKeysOnBothKeyboardsAndNothingElseIs) {
   KeyModifiers ctrl, shift, alt, none;
   ctrl.ctrl = true;
   shift.shift = true;
@@ -56,6 +56,7 @@ TEST_F(HostKeysTest, CtrlF10ToF12AreHostKeysOnBothKeyboardsAndNothingElseIs) {
     std::optional<HostKey> got, want;
   };
   const Case cases[] = {
+      {"window Ctrl+F5", FromWindow(hid::kF1 + 4, ctrl), HostKey::kScreenshot},
       {"window Ctrl+F10", FromWindow(f10, ctrl), HostKey::kMute},
       {"window Ctrl+F11", FromWindow(hid::kF11, ctrl), HostKey::kVolumeDown},
       {"window Ctrl+F12", FromWindow(hid::kF12, ctrl), HostKey::kVolumeUp},
@@ -64,6 +65,7 @@ TEST_F(HostKeysTest, CtrlF10ToF12AreHostKeysOnBothKeyboardsAndNothingElseIs) {
       {"window Alt+F12", FromWindow(hid::kF12, alt), std::nullopt},
       {"window Ctrl+F9", FromWindow(hid::kF1 + 8, ctrl), std::nullopt},
       {"window Ctrl+Up", FromWindow(hid::kUp, ctrl), std::nullopt},
+      {"xterm Ctrl+F5", FromTerminal("\x1b[15;5~"), HostKey::kScreenshot},
       {"xterm Ctrl+F10", FromTerminal("\x1b[21;5~"), HostKey::kMute},
       {"xterm Ctrl+F11", FromTerminal("\x1b[23;5~"), HostKey::kVolumeDown},
       {"xterm Ctrl+F12", FromTerminal("\x1b[24;5~"), HostKey::kVolumeUp},
@@ -77,14 +79,17 @@ TEST_F(HostKeysTest, CtrlF10ToF12AreHostKeysOnBothKeyboardsAndNothingElseIs) {
 }
 
 TEST_F(HostKeysTest, TakingThemKeepsTheOtherKeysInOrder) {
-  std::vector<pc::Key> keys = {{0, 0x89}, {'a', 0x1E}, {0, 0x8A}, {0, 0x48}, {0, 0x67}, {13, 0x1C}};
+  std::vector<pc::Key> keys = {{0, 0x89}, {'a', 0x1E}, {0, 0x8A}, {0, 0x48}, {0, 0x67}, {13, 0x1C}, {0, 0x62}};
   const std::vector<HostKey> taken = TakeHostKeys(keys);
-  EXPECT_EQ(taken, (std::vector<HostKey>{HostKey::kVolumeDown, HostKey::kVolumeUp, HostKey::kMute}));
+  EXPECT_EQ(taken, (std::vector<HostKey>{HostKey::kVolumeDown, HostKey::kVolumeUp, HostKey::kMute,
+                                         HostKey::kScreenshot}));
   ASSERT_EQ(keys.size(), 3u);
   EXPECT_EQ(keys[0].character, 'a');
   EXPECT_EQ(keys[1].scan, 0x48);
   EXPECT_EQ(keys[2].character, 13);
-  EXPECT_NE(HostKeysHelp().find("Ctrl+F11"), std::string::npos);
+  for (const char* name : {"Ctrl+F5", "Ctrl+F10", "Ctrl+F11", "Ctrl+F12"}) {
+    EXPECT_NE(HostKeysHelp().find(name), std::string::npos) << name;
+  }
 }
 
 TEST_F(HostKeysTest, VolumeStepsByTenBetweenTheLimitsAndAVolumeKeyEndsAMute) {
@@ -105,20 +110,15 @@ TEST_F(HostKeysTest, VolumeStepsByTenBetweenTheLimitsAndAVolumeKeyEndsAMute) {
 
 TEST_F(HostKeysTest, TheTerminalShowsTheOutcomeInItsTitleAndGivesItsOwnTitleBack) {
   TitleNote note;
-  std::vector<pc::Key> keys = {{0, 0x89}, {'x', 0x2D}};
   // The terminal's own title saved, then ours with the volume.
-  EXPECT_EQ(RunTerminalHostKeys(note, keys, 1000), "\x1b[22;2t\x1b]2;Glimmervoxhaven Issue #2 - volume 90 %\x07");
-  ASSERT_EQ(keys.size(), 1u);
-  EXPECT_EQ(keys[0].character, 'x');
+  EXPECT_EQ(ShowTitleNote(note, RunVolumeKey(HostKey::kVolumeDown), 1000),
+            "\x1b[22;2t\x1b]2;Glimmervoxhaven Issue #2 - volume 90 %\x07");
   // A second key within the moment saves nothing again and lengthens the moment.
-  keys = {{0, 0x89}};
-  EXPECT_EQ(RunTerminalHostKeys(note, keys, 500000), "\x1b]2;Glimmervoxhaven Issue #2 - volume 80 %\x07");
+  EXPECT_EQ(ShowTitleNote(note, RunVolumeKey(HostKey::kVolumeDown), 500000),
+            "\x1b]2;Glimmervoxhaven Issue #2 - volume 80 %\x07");
   EXPECT_EQ(EndTitleNote(note, 2000999), "");
   EXPECT_EQ(EndTitleNote(note, 2500000), "\x1b]2;Glimmervoxhaven Issue #2\x07\x1b[23;2t");
   EXPECT_EQ(EndTitleNote(note, UINT64_MAX), "") << "given back once";
-  keys = {{'y', 0x15}};
-  EXPECT_EQ(RunTerminalHostKeys(note, keys, 3000000), "");
-  EXPECT_EQ(keys.size(), 1u);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The terminal front-end in a real terminal: tmux runs the magazine in a pane,
 # keys go in with send-keys and the screen comes back with capture-pane.
-#   terminal_in_tmux.sh BINARY menus|sigterm|crash|resize|host_keys
+# The colour depths, the characters of an ASCII locale and the cell mosaics
+# are checked on the screen tmux keeps and on the bytes the magazine sent.
+#   terminal_in_tmux.sh BINARY menus|sigterm|crash|resize|depth-24|depth-256|depth-16|no-color|ascii|
+#                              mosaic-auto|mosaic-sextants|host_keys
 set -euo pipefail
 binary=$(realpath "$1")
 scenario=$2
@@ -65,9 +68,15 @@ escape_to_the_end() {
 }
 
 # The pane runs the magazine, then prints its status and the terminal's modes.
+# `run_env` sets its environment, `run_options` adds options; everything it
+# writes is kept in $work/raw (the magazine starts once tmux records).
+run_env=""
+run_options=""
 start() {  # columns rows
   t new-session -d -s gvh -x "$1" -y "$2" \
-    "cd '$work' && sh -c 'echo \$\$ > pid; exec \"$binary\" --terminal --trace=trace'; echo status=\$?; stty -a; echo END-OF-RUN; sleep 600"
+    "cd '$work' && while [ ! -f go ]; do sleep 0.05; done; env $run_env sh -c 'echo \$\$ > pid; exec \"$binary\" --terminal --trace=trace $run_options'; echo status=\$?; stty -a; echo END-OF-RUN; sleep 600"
+  t pipe-pane -t gvh -O "cat > '$work/raw'"
+  touch "$work/go"
 }
 
 # After the run: the terminal is back in canonical mode, echoing, with signals.
@@ -152,6 +161,69 @@ case "$scenario" in
     wait_for_main_menu
     escape_to_the_end
     shows "status=0" || fail "the exit status is not 0"
+    check_terminal_restored
+    ;;
+  depth-24 | depth-256 | depth-16 | no-color | ascii)
+    utf8="LANG=C.UTF-8 LC_ALL=C.UTF-8"
+    case "$scenario" in
+      depth-24) run_env="TERM=xterm-256color COLORTERM=truecolor $utf8"; highlight='48;2;170;0;0m' ;;
+      depth-256) run_env="TERM=xterm-256color COLORTERM= $utf8"; highlight='48;5;124m' ;;
+      depth-16) run_env="TERM=xterm COLORTERM= $utf8"; highlight='[[;]41[;m]' ;;
+      no-color) run_env="TERM=xterm-256color COLORTERM=truecolor NO_COLOR=1 $utf8"; highlight='\[7m' ;;
+      ascii) run_env="TERM=vt100 COLORTERM= LANG=C LC_ALL=C"; highlight='[[;]41[;m]' ;;
+    esac
+    start 100 30
+    wait_for_main_menu
+    for label in "${main_labels[@]}"; do eventually "the main menu lacks '$label'" shows "$label"; done
+    # The highlight: the first entry, white on red (or in reverse video).
+    line=$(t capture-pane -e -p -t gvh | grep -a "Editorial" || true)
+    grep -aqP "$highlight(?:\x1b\[[0-9;]*m|[^A-Za-z\x1b])*Editorial" <<<"$line" || fail "the highlight is not '$highlight': $(cat -v <<<"$line")"
+    # Nothing on the screen that is not the magazine's: no escape sequences
+    # shown as text, no replacement characters.
+    if screen | grep -aP '\x1b|\[[0-9;]+[mHJK]|\x{FFFD}' >/dev/null; then fail "stray bytes on the screen"; fi
+    if [ "$scenario" = ascii ]; then
+      screen | grep -q -- '+----' || fail "the frames are not drawn with + and -"
+      screen | grep -q -- '|         Editorial          |' || fail "the menu's sides are not drawn with |"
+    fi
+    escape_to_the_end
+    raw=$(sed 's/\x1b\[?2026[hl]//g' "$work/raw" | cat -v)
+    has() { grep -qE -- "$1" <<<"$raw"; }
+    case "$scenario" in
+      depth-24) has '\^\[\[[0-9;]*38;2;' || fail "no 24-bit colours sent" ;;
+      depth-256)
+        has '[[;]38;2;|[[;]48;2;' && fail "24-bit colours sent in 256-colour mode"
+        has '[[;]38;5;' || fail "no 256-colour escapes sent" ;;
+      depth-16 | ascii)
+        has '[[;](38|48);[25];' && fail "24-bit or 256-colour escapes sent in 16-colour mode"
+        has '\^\[\[[0-9;]*3[0-7][;m]' || fail "no 16-colour escapes sent" ;;
+      no-color)
+        # Every SGR parameter sent is one of reset, bold, blink, reverse and their offs.
+        sgr=$(grep -oE '\^\[\[[0-9;]*m' <<<"$raw" | sed 's/\^\[\[//; s/m$//' | tr ';' '\n' | sort -u | tr '\n' ' ')
+        for p in $sgr; do
+          case "$p" in 0 | 1 | 5 | 7 | 22 | 25 | 27) ;; *) fail "colour parameter '$p' sent under NO_COLOR (all: $sgr)" ;; esac
+        done ;;
+    esac
+    if [ "$scenario" = ascii ]; then
+      LC_ALL=C grep -q $'[\x80-\xff]' "$work/raw" && fail "bytes outside ASCII sent in an ASCII locale"
+    fi
+    shows "status=0" || fail "the exit status is not 0"
+    check_terminal_restored
+    ;;
+  mosaic-auto | mosaic-sextants)
+    # The picture as cells while it stands: quadrants found by asking (tmux
+    # shows no images and draws no sextants of its own), sextants when asked for.
+    run_env="TERM=xterm-256color COLORTERM=truecolor LANG=C.UTF-8 LC_ALL=C.UTF-8"
+    first=0x2596 last=0x259F
+    if [ "$scenario" = mosaic-sextants ]; then run_options="--pictures=sextants"; first=0x1FB00 last=0x1FB3B; fi
+    start 80 25
+    eventually "the picture never stood" traced "pause 3000"
+    sleep 0.5
+    count=$(screen | perl -CSD -ne '$n += () = /[\x{'"${first#0x}"'}-\x{'"${last#0x}"'}]/g; END { print $n + 0 }')
+    [ "$count" -ge 200 ] || fail "only $count cells of U+${first#0x}..U+${last#0x} in the picture"
+    if screen | grep -aP '\x1b|\[[0-9;]+[mHJK]|\x{FFFD}' >/dev/null; then fail "stray bytes on the screen"; fi
+    grep -q $'\x1b_G' "$work/raw" && grep -q $'\x1bP9;1q' "$work/raw" && fail "an image was sent to a terminal without pictures"
+    kill -s TERM "$(cat "$work/pid")"
+    eventually "the magazine did not end on SIGTERM" ended
     check_terminal_restored
     ;;
   host_keys)

@@ -108,6 +108,17 @@ TEST(TerminalInput, ALoneEscapeIsTheEscapeKeyOnceTheTimeoutPasses) {
   for (const Case& c : cases) EXPECT_EQ(Show(Decode(c.bytes)), Show(c.keys)) << "bytes: " << c.bytes + 1;
 }
 
+TEST(TerminalInput, ATerminalsLateAnswersAreNoKeys) {
+  const Case cases[] = {
+      {"\x1b_Gi=31;OK\x1b\\a", {{'a', 0x1E}}},                 // kitty's answer (APC)
+      {"\x1bP>|XTerm(379)\x1b\\\x1b[A", {kUp}},                  // XTVERSION (DCS)
+      {"\x1b]11;rgb:0000/0000/0000\x07\r", {{13, 0x1C}}},        // an OSC ended by BEL
+      {"\x1b_Gabc\x1b[B", {kDown}},                              // cut off by a key's sequence
+      {"\x1bP", {{0, 0x19}}},                                    // Alt+P typed alone
+  };
+  for (const Case& c : cases) EXPECT_EQ(Show(Decode(c.bytes)), Show(c.keys)) << "bytes: " << c.bytes + 1;
+}
+
 TEST(TerminalInput, ABrokenSequenceNeverSwallowsTheKeyThatBreaksIt) {
   const Case cases[] = {
       {"\xc3" "a", {{'a', 0x1E}}},               // a UTF-8 lead without its continuation

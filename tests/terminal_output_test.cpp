@@ -206,19 +206,26 @@ TEST(TerminalOutput, AttributeBitSevenBlinksOrBrightensTheBackground) {
   EXPECT_TRUE(Cell(ComposeFrame(s.Screen(), 80, 25), 0, 0).blink);
 }
 
-TEST(TerminalOutput, TheTextPageSitsTopLeftOfALargerTerminalWithTheCursorWhereTheBiosHasIt) {
+TEST(TerminalOutput, TheTextPageIsCentredInALargerTerminalWithTheCursorWhereTheBiosHasIt) {
   TestScreen s;
+  s.Set(0, 0, 'A', 0x07);
   s.Set(79, 24, 'Z', 0x4F);
   s.cursor = {12, 7, 6, 7};
+  // 100 x 30: ten columns spare on each side, two rows above and three below.
   const TermFrame f = ComposeFrame(s.Screen(), 100, 30);
-  EXPECT_EQ(Cell(f, 79, 24).glyph, U'Z');
-  EXPECT_EQ(Cell(f, 80, 24).glyph, U' ');
-  EXPECT_EQ(Cell(f, 80, 24).bg, 0u);
+  EXPECT_EQ(Cell(f, 10, 2).glyph, U'A');
+  EXPECT_EQ(Cell(f, 89, 26).glyph, U'Z');
+  EXPECT_EQ(Cell(f, 90, 26).glyph, U' ');
+  EXPECT_EQ(Cell(f, 90, 26).bg, 0u);
+  EXPECT_EQ(Cell(f, 9, 2).bg, 0u);
   EXPECT_EQ(Cell(f, 10, 28).bg, 0u);
   EXPECT_TRUE(f.cursor_visible);
   EXPECT_FALSE(f.cursor_block);
-  EXPECT_EQ(f.cursor_column, 12);
-  EXPECT_EQ(f.cursor_row, 7);
+  EXPECT_EQ(f.cursor_column, 22);
+  EXPECT_EQ(f.cursor_row, 9);
+  // An odd spare column goes to the right; 80 x 25 has none.
+  EXPECT_EQ(Cell(ComposeFrame(s.Screen(), 81, 26), 0, 0).glyph, U'A');
+  EXPECT_EQ(Cell(ComposeFrame(s.Screen(), 80, 25), 0, 0).glyph, U'A');
   s.cursor = {12, 7, 0x20, 0};  // the BIOS's hidden cursor
   EXPECT_FALSE(ComposeFrame(s.Screen(), 100, 30).cursor_visible);
 }

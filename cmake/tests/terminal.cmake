@@ -1,7 +1,21 @@
 # The terminal front-end in a real terminal: tmux runs the program, sends keys
 # and reads the screen back.
-foreach(scenario menus sigterm crash resize host_keys)
+foreach(scenario menus sigterm crash resize depth-24 depth-256 depth-16 no-color ascii mosaic-auto
+                 mosaic-sextants host_keys)
   add_test(NAME terminal.tmux.${scenario}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal_in_tmux.sh $<TARGET_FILE:glimmervoxhaven> ${scenario})
   set_tests_properties(terminal.tmux.${scenario} PROPERTIES LABELS terminal TIMEOUT 240)
+endforeach()
+
+# Terminals that show pictures: xterm as a VT340 (sixel) and kitty, each under
+# an Xvfb of its own, their screenshots compared with the headless snapshots
+# by picture_match.
+add_executable(picture_match tests/terminal/picture_match.cpp)
+target_compile_options(picture_match PRIVATE ${GVH_WARNINGS})
+target_link_libraries(picture_match PRIVATE PkgConfig::PNG)
+foreach(terminal xterm kitty)
+  add_test(NAME terminal.pictures.${terminal}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal/picture_terminal_test.sh ${terminal}
+            $<TARGET_FILE:glimmervoxhaven> $<TARGET_FILE:window_probe> $<TARGET_FILE:picture_match>)
+  set_tests_properties(terminal.pictures.${terminal} PROPERTIES LABELS terminal TIMEOUT 240)
 endforeach()

@@ -29,6 +29,9 @@ void RenderTextCell(Image& image, const uint8_t* cells, const std::array<uint8_t
 Image RenderGraphics(const uint8_t* pixels, const std::array<uint8_t, 768>& dac, int scale);
 // The screen as the headless snapshot shows it: 720 x 400 or 640 x 400.
 Image RenderScreen(const pc::Screen& screen);
+// The VGA cursor blinks: 16 frames on, 16 off.
+constexpr uint64_t kCursorBlinkFrames = 16;
+inline bool CursorPhaseOn(uint64_t frame) { return (frame / kCursorBlinkFrames) % 2 == 0; }
 // A DAC component 0..63 as 0..255.
 inline uint8_t DacToByte(uint8_t component) {
   return static_cast<uint8_t>((component & 63) * 255 / 63);

@@ -1,6 +1,7 @@
 #include "frontends/common/host_keys.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 #include "frontends/common/audio_out.h"
@@ -9,15 +10,16 @@ namespace {
 
 constexpr int kVolumeStepPercent = 10;
 
-// Ctrl+F10 .. Ctrl+F12 as the BIOS gives them: character 0 and scan codes 67h,
-// 89h and 8Ah. The volume pair is the one of a keyboard's media keys (F10
-// mute, F11 down, F12 up), held with Ctrl as emulators hold their own keys.
+// As the BIOS gives them: character 0 and the scan code. Ctrl+F5 takes PC
+// emulators' screenshots; the volume keys are those of a keyboard's media
+// keys (F10 mute, F11 down, F12 up), held with Ctrl as emulators hold theirs.
 constexpr struct {
   HostKey key;
   uint8_t scan;
   const char* name;
   const char* meaning;
 } kHostKeys[] = {
+    {HostKey::kScreenshot, 0x62, "Ctrl+F5", "a screenshot (PNG) into the pictures folder, else the current one"},
     {HostKey::kMute, 0x67, "Ctrl+F10", "sound off and on"},
     {HostKey::kVolumeDown, 0x89, "Ctrl+F11", "volume down"},
     {HostKey::kVolumeUp, 0x8A, "Ctrl+F12", "volume up"},
@@ -46,7 +48,7 @@ std::vector<HostKey> TakeHostKeys(std::vector<pc::Key>& keys) {
 std::string HostKeysHelp() {
   std::string text;
   for (const auto& k : kHostKeys) {
-    char line[80];
+    char line[160];
     std::snprintf(line, sizeof line, "  %-24s %s\n", k.name, k.meaning);
     text += line;
   }
@@ -54,6 +56,7 @@ std::string HostKeysHelp() {
 }
 
 std::string RunVolumeKey(HostKey key) {
+  assert(key != HostKey::kScreenshot);
   int percent = AudioVolumePercent();
   if (key == HostKey::kMute) {
     SetAudioMuted(!AudioMuted());

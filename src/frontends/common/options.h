@@ -9,6 +9,9 @@
 struct Options {
   enum class Frontend : uint8_t { kDefault, kWindow, kTerminal, kHeadless };
   Frontend frontend = Frontend::kDefault;
+  // --pictures: how the terminal shows mode 13h; kAuto asks the terminal.
+  enum class Pictures : uint8_t { kAuto, kSixel, kKitty, kSextants, kQuadrants, kHalves, kOff };
+  Pictures pictures = Pictures::kAuto;
   bool fullscreen = false;
   bool mute = false;
   bool exit_at_end = false;     // the window closes when the magazine ends
@@ -17,6 +20,9 @@ struct Options {
   std::string snapshot_dir = ".";
   std::string trace_path;
   std::string audio_path;
+  std::string record_path;       // --record: a video of the headless run
+  int record_width = 1440;       // --record-size
+  int record_height = 1080;
   uint32_t clock_s = 12 * 3600;  // --clock, seconds since midnight
   std::string export_dir;
   bool help = false;

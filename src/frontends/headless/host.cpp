@@ -16,6 +16,7 @@
 #include "frontends/common/shown_text.h"
 #include "frontends/common/trace_file.h"
 #include "frontends/common/wav_writer.h"
+#include "frontends/headless/record.h"
 #include "frontends/headless/run_files.h"
 #include "frontends/headless/script.h"
 #include "frontends/headless/snapshot.h"
@@ -50,9 +51,15 @@ class HeadlessHost final : public pc::Host {
       : options_(options), commands_(std::move(commands)) {}
 
   bool Open(std::string& error) {
-    if (!trace_.Open(options_.trace_path, error)) return false;
-    if (!options_.audio_path.empty() &&
-        !wav_.Open(options_.audio_path, pc::kFmSampleRate, 2, error)) {
+    // The recording first: its checks (extension, codecs) come before any file is made.
+    if (!options_.record_path.empty() &&
+        !recorder_.Open(options_.record_path, options_.record_width, options_.record_height, pc::kFmSampleRate,
+                        error)) {
+      return false;
+    }
+    if (!trace_.Open(options_.trace_path, error) ||
+        (!options_.audio_path.empty() && !wav_.Open(options_.audio_path, pc::kFmSampleRate, 2, error))) {
+      recorder_.Discard();
       return false;
     }
     return true;
@@ -63,9 +70,11 @@ class HeadlessHost final : public pc::Host {
   void WaitUntil(uint64_t us) override {
     while (now_us_ < us) {
       CheckWayOut();
+      if (recorder_.IsOpen() && now_us_ >= next_picture_us_) TakePicture();
       const uint64_t tick_us = pc::TickTimeUs(ticks_run_ + 1);
       uint64_t step = std::min(us, tick_us);
       if (waiting_ == Waiting::kRun) step = std::min(step, run_end_us_);
+      if (recorder_.IsOpen()) step = std::min(step, next_picture_us_);
       RenderAudioTo(step);
       now_us_ = step;
       if (now_us_ >= tick_us) {
@@ -112,11 +121,21 @@ class HeadlessHost final : public pc::Host {
                    not_run == 1 ? "" : "s");
     }
     if (!snapshot_failed_) Snap("final");
+    RenderAudioTo(now_us_);
     if (wav_.IsOpen()) {
-      RenderAudioTo(now_us_);
       std::string error;
       if (!wav_.Close(error)) {
         std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+        pc::NoteOutputFailure();
+      }
+    }
+    if (recorder_.IsOpen()) {
+      // What the program left on the screen is the next retrace's picture,
+      // when that retrace began before the end.
+      if (pc::RetraceStartUs(picture_frame_) < now_us_) TakePicture();
+      std::string error;
+      if (!recorder_.Finish(now_us_, error) && !recording_failed_) {
+        std::fprintf(stderr, "glimmervoxhaven: cannot finish the recording %s\n", error.c_str());
         pc::NoteOutputFailure();
       }
     }
@@ -166,20 +185,38 @@ class HeadlessHost final : public pc::Host {
     return false;
   }
 
+  // The screen at the end of a retrace (after the program's work at that very
+  // moment: a wait for the retrace returns then) is the picture of that frame.
+  void TakePicture() {
+    if (!recorder_.Picture(pc::CurrentScreen(), picture_frame_)) RecordingFailed();
+    ++picture_frame_;
+    next_picture_us_ = pc::RetraceEndUs(picture_frame_);
+  }
+
+  // Said once; the run then ends (status 4), the file finished as far as it goes.
+  void RecordingFailed() {
+    if (recording_failed_) return;
+    recording_failed_ = true;
+    std::fprintf(stderr, "glimmervoxhaven: cannot record to %s: %s\n", ShownPath(options_.record_path).c_str(),
+                 recorder_.Error().c_str());
+    pc::NoteOutputFailure();
+  }
+
   void RenderAudioTo(uint64_t us) {
-    if (!wav_.IsOpen() || audio_failed_) return;
+    const auto to_wav = [this] { return wav_.IsOpen() && !audio_failed_; };
+    const auto to_video = [this] { return recorder_.IsOpen() && !recording_failed_; };
     const uint64_t target = us * pc::kFmSampleRate / 1000000;
-    while (audio_frames_ < target) {
+    while (audio_frames_ < target && (to_wav() || to_video())) {
       int16_t buffer[2 * 1024];
       const int frames = static_cast<int>(std::min<uint64_t>(1024, target - audio_frames_));
       pc::RenderFm(buffer, frames);
       if (options_.mute) std::fill(buffer, buffer + 2 * frames, int16_t{0});
       audio_frames_ += static_cast<uint64_t>(frames);
-      if (!wav_.Write(buffer, static_cast<size_t>(2 * frames))) {
+      if (to_wav() && !wav_.Write(buffer, static_cast<size_t>(2 * frames))) {
         audio_failed_ = true;  // said when the file is closed
         pc::NoteOutputFailure();
-        return;
       }
+      if (to_video() && !recorder_.Sound(buffer, frames)) RecordingFailed();
     }
   }
 
@@ -196,6 +233,10 @@ class HeadlessHost final : public pc::Host {
   bool ending_ = false;
   TraceFile trace_;
   WavWriter wav_;
+  Recorder recorder_;
+  uint64_t picture_frame_ = 0;    // the next frame to record; frame 0 is the screen as time leaves 0
+  uint64_t next_picture_us_ = 0;  // when it is taken: the end of its retrace
+  bool recording_failed_ = false;
 };
 
 // GVH_HEAP_LIMIT=BYTES caps the program's heap, so that a test can make it run out.

@@ -74,6 +74,7 @@ bool RefuseSharedFiles(const Options& options, const std::set<std::string>& snap
   }
   if (!options.trace_path.empty()) files.push_back(Describe("the trace", options.trace_path));
   if (!options.audio_path.empty()) files.push_back(Describe("the audio", options.audio_path));
+  if (!options.record_path.empty()) files.push_back(Describe("the recording", options.record_path));
   for (size_t i = 0; i < files.size(); ++i) {
     for (size_t j = i + 1; j < files.size(); ++j) {
       if (Same(files[i], files[j])) {

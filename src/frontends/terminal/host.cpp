@@ -14,11 +14,16 @@
 #include <vector>
 
 #include "frontends/common/audio_out.h"
+#include "frontends/common/host_keys.h"
+#include "frontends/common/screenshot.h"
 #include "frontends/common/trace_file.h"
 #include "frontends/terminal/host_keys.h"
 #include "frontends/terminal/input.h"
+#include "frontends/terminal/kitty.h"
 #include "frontends/terminal/mode.h"
 #include "frontends/terminal/output.h"
+#include "frontends/terminal/picture.h"
+#include "frontends/terminal/probe.h"
 #include "platform/host.h"
 #include "presentation/program.h"
 
@@ -90,6 +95,10 @@ class TerminalHost final : public pc::Host {
   bool Open(std::string& error) {
     if (!trace_.Open(options_.trace_path, error)) return false;
     if (!EnterTerminalMode(error)) return false;
+    std::string typed;
+    look_ = FindLook(options_.pictures, typed);
+    DecodeBytes(decoder_, reinterpret_cast<const uint8_t*>(typed.data()), typed.size(), keys_);
+    for (const pc::Key key : keys_) pc::PushKey(key);
     start_us_ = MonotonicUs();
     ReadSize();
     return true;
@@ -130,12 +139,14 @@ class TerminalHost final : public pc::Host {
     const pc::Screen screen = pc::CurrentScreen();
     if (!interrupted_ && terminal_alive_ && screen.mode == pc::VideoMode::kText) {
       // The last text page stays on the normal screen, the prompt below it.
-      const TermFrame page = ComposeFrame(screen, kNeededColumns, kNeededRows);
+      const TermFrame page = ComposeFrame(screen, kNeededColumns, kNeededRows, look_);
       LeaveTerminalMode();
-      Write(EncodeInline(page, RowsToKeep(page)));
+      Write(EncodeInline(page, RowsToKeep(page), look_));
     } else {
       LeaveTerminalMode();
     }
+    // Where the screenshots went, now that the screen is no longer the magazine's.
+    for (const std::string& note : screenshot_notes_) std::fprintf(stderr, "glimmervoxhaven: %s\n", note.c_str());
     trace_.Close();
   }
 
@@ -189,13 +200,11 @@ class TerminalHost final : public pc::Host {
     }
     if (TakeContinued()) {
       ReapplyTerminalMode();
-      ForgetTerminal(output_);
-      copy_ = ScreenCopy{};
+      Forget();
     }
     if (TakeResized() || columns_ == 0) {
       ReadSize();
-      ForgetTerminal(output_);
-      copy_ = ScreenCopy{};
+      Forget();
     }
     if (columns_ < kNeededColumns || rows_ < kNeededRows) WaitForRoom();
   }
@@ -244,8 +253,16 @@ class TerminalHost final : public pc::Host {
     }
     paused_us_ += MonotonicUs() - paused_at;
     decoder_ = InputDecoder{};
+    Forget();
+  }
+
+  // What the terminal shows is not known any more: the next frame clears the
+  // screen (pictures included) and draws everything.
+  void Forget() {
     ForgetTerminal(output_);
+    picture_ = PictureOutput{};
     copy_ = ScreenCopy{};
+    clear_screen_ = true;
   }
 
   void ShowTooSmall() {
@@ -272,7 +289,13 @@ class TerminalHost final : public pc::Host {
     }
     if (n < 0 && errno == EIO) Hangup();
     if (DecodePending(decoder_) && NowUs() >= last_byte_us_ + kEscapeTimeoutUs) DecodeTimeout(decoder_, keys_);
-    Write(RunTerminalHostKeys(title_note_, keys_, NowUs()));
+    for (const HostKey key : TakeHostKeys(keys_)) {
+      if (key == HostKey::kScreenshot) {
+        screenshot_notes_.push_back(TakeScreenshot());
+      } else {
+        Write(ShowTitleNote(title_note_, RunVolumeKey(key), NowUs()));
+      }
+    }
     Write(EndTitleNote(title_note_, NowUs()));
     for (const pc::Key key : keys_) pc::PushKey(key);
     return !keys_.empty();
@@ -286,7 +309,21 @@ class TerminalHost final : public pc::Host {
     if (copy_.Matches(screen)) return;
     copy_.Take(screen);
     std::string out;
-    EncodeFrame(output_, ComposeFrame(screen, columns_, rows_), out);
+    const bool image = screen.mode == pc::VideoMode::kGraphics &&
+                       (look_.pictures == PictureMode::kSixel || look_.pictures == PictureMode::kKitty);
+    if (!image && picture_.shown) {
+      DropPicture(picture_, look_, out);
+      ForgetTerminal(output_);
+    }
+    if (clear_screen_) {
+      out += look_.pictures == PictureMode::kKitty ? "\x1b[0m\x1b[2J" + std::string(kKittyDeleteAll) : "\x1b[0m\x1b[2J";
+      clear_screen_ = false;
+    }
+    EncodeFrame(output_, ComposeFrame(screen, columns_, rows_, look_), out, look_);
+    if (image) {
+      EncodePicture(picture_, screen, look_, columns_, rows_, out);
+      output_.at_column = output_.at_row = -1;  // an image moves the cursor
+    }
     Write(out);
     const uint64_t written = NowUs();
     next_present_us_ = written + (written - now);
@@ -321,7 +358,11 @@ class TerminalHost final : public pc::Host {
   bool interrupted_ = false;  // ended by a signal or from the size message: no closing page
   InputDecoder decoder_;
   std::vector<pc::Key> keys_;
+  std::vector<std::string> screenshot_notes_;  // said on standard error after the run
+  TermLook look_;
   TermOutput output_;
+  PictureOutput picture_;
+  bool clear_screen_ = true;
   ScreenCopy copy_;
   TitleNote title_note_;
 };

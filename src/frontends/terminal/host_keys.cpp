@@ -1,7 +1,5 @@
 #include "frontends/terminal/host_keys.h"
 
-#include "frontends/common/host_keys.h"
-
 namespace {
 
 constexpr uint64_t kNoteUs = 2000000;
@@ -14,10 +12,7 @@ std::string SetTitle(const std::string& title) { return "\x1b]2;" + title + "\x0
 
 }  // namespace
 
-std::string RunTerminalHostKeys(TitleNote& note, std::vector<pc::Key>& keys, uint64_t now_us) {
-  std::string said;
-  for (const HostKey key : TakeHostKeys(keys)) said = RunVolumeKey(key);
-  if (said.empty()) return "";
+std::string ShowTitleNote(TitleNote& note, const std::string& said, uint64_t now_us) {
   std::string out = note.until_us == 0 ? kSaveTitle : "";
   note.until_us = now_us + kNoteUs;
   return out + SetTitle("Glimmervoxhaven Issue #2 - " + said);

@@ -209,6 +209,9 @@ bool Step(InputDecoder& d, uint8_t b, std::vector<pc::Key>& keys) {
         StartSequence(d, State::kCsi);
       } else if (b == 'O') {
         StartSequence(d, State::kSs3);
+      } else if (b == 'P' || b == '_' || b == ']' || b == '^' || b == 'X') {
+        StartSequence(d, State::kString);  // DCS, APC, OSC, PM, SOS: an answer, not keys
+        d.introducer = b;
       } else if (b >= 0x20 && b < 0x7F) {
         keys.push_back(AltKey(b));
         d.state = State::kGround;
@@ -262,6 +265,22 @@ bool Step(InputDecoder& d, uint8_t b, std::vector<pc::Key>& keys) {
       d.state = State::kGround;
       return b >= 0x40 && b <= 0x7E;
 
+    case State::kString:  // up to ST or BEL, or until the bytes stop coming
+      if (b == 0x1B) {
+        d.state = State::kStringEscape;
+      } else if (b == 0x07) {
+        d.state = State::kGround;
+      } else if (d.parameter_count < InputDecoder::kMaxParameterBytes) {
+        ++d.parameter_count;
+      }
+      return true;
+
+    case State::kStringEscape:
+      d.state = State::kGround;
+      if (b == '\\') return true;
+      d.state = State::kEscape;  // the string broke off: this is a new sequence
+      return Step(d, b, keys);
+
     case State::kUtf8: {
       const bool continuation = (b & 0xC0) == 0x80;
       const Utf8Step step = FeedUtf8(d.utf8, b);
@@ -294,6 +313,9 @@ void DecodeTimeout(InputDecoder& decoder, std::vector<pc::Key>& keys) {
       break;
     case State::kSs3:
       if (decoder.parameter_count == 0) keys.push_back(AltKey('O'));
+      break;
+    case State::kString:  // Alt with P, _, ], ^ or X typed alone
+      if (decoder.parameter_count == 0) keys.push_back(AltKey(decoder.introducer));
       break;
     default:
       break;

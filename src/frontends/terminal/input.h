@@ -10,11 +10,12 @@
 #include "render/utf8.h"
 
 struct InputDecoder {
-  enum class State : uint8_t { kGround, kEscape, kCsi, kSs3, kLinuxFunction, kSkip, kUtf8 };
+  enum class State : uint8_t { kGround, kEscape, kCsi, kSs3, kLinuxFunction, kSkip, kUtf8, kString, kStringEscape };
   static constexpr int kMaxParameterBytes = 16;
   State state = State::kGround;
   uint8_t parameters[kMaxParameterBytes] = {};  // CSI/SS3 parameter bytes so far
   int parameter_count = 0;
+  uint8_t introducer = 0;  // of a control string (a terminal's late answer) being skipped
   Utf8Decoder utf8;  // the character under way
 };
 

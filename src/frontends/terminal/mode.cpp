@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -26,6 +27,8 @@ static struct {
   volatile sig_atomic_t quit_signal = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
+  char leave_extra[64] = {};  // RestoreOnLeave's bytes
+  volatile sig_atomic_t leave_extra_length = 0;
   int wake_pipe[2] = {-1, -1};
   bool handlers_installed = false;
   struct sigaction previous_crash[NSIG] {};
@@ -65,13 +68,18 @@ void OnContinue(int) {
   Wake();
 }
 
+void WriteLeave() {
+  WriteRaw(kLeaveSequence, sizeof kLeaveSequence - 1);
+  WriteRaw(state.leave_extra, static_cast<size_t>(state.leave_extra_length));
+}
+
 // A crash: put the terminal back with async-signal-safe calls only, then let
 // the signal do what it did before (a core dump, or a sanitizer's report).
 void OnCrash(int signal_number) {
   const int saved_errno = errno;
   if (state.active) {
     state.active = 0;
-    WriteRaw(kLeaveSequence, sizeof kLeaveSequence - 1);
+    WriteLeave();
     ::tcsetattr(STDIN_FILENO, TCSANOW, &state.saved);
   }
   ::sigaction(signal_number, &state.previous_crash[signal_number], nullptr);
@@ -147,8 +155,16 @@ void ReapplyTerminalMode() {
 void LeaveTerminalMode() {
   if (!state.active) return;
   state.active = 0;
-  WriteRaw(kLeaveSequence, sizeof kLeaveSequence - 1);
+  WriteLeave();
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &state.saved);
+}
+
+void RestoreOnLeave(const char* bytes) {
+  const size_t length = std::strlen(bytes);
+  const size_t at = static_cast<size_t>(state.leave_extra_length);
+  if (at + length > sizeof state.leave_extra || std::strstr(state.leave_extra, bytes) != nullptr) return;
+  std::memcpy(state.leave_extra + at, bytes, length);
+  state.leave_extra_length = static_cast<sig_atomic_t>(at + length);
 }
 
 bool TerminalSize(int& columns, int& rows) {

@@ -14,6 +14,11 @@ void ReapplyTerminalMode();
 // Everything as it was before EnterTerminalMode; does nothing the second time.
 void LeaveTerminalMode();
 
+// Bytes that give back something else the program changed on the terminal
+// (the Linux console's palette, the sixel colour registers), sent after the
+// rest on every way out, a crash included. Called before the change is made.
+void RestoreOnLeave(const char* bytes);
+
 // The terminal's size in cells; false when it cannot be told.
 bool TerminalSize(int& columns, int& rows);
 

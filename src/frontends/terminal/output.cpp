@@ -1,27 +1,25 @@
 #include "frontends/terminal/output.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 
-#include "render/cp437.h"
-#include "render/utf8.h"
-#include "render/render.h"
+#include "frontends/terminal/charset.h"
+#include "frontends/terminal/colours.h"
+#include "frontends/terminal/mosaic.h"
 
 namespace {
 
 // Attribute colour c is shown with this DAC entry (the VGA's palette registers in mode 3).
 constexpr uint8_t kAttributeEntries[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-constexpr char32_t kUpperHalf = 0x2580;
-constexpr char32_t kFullBlock = 0x2588;
-
-bool Blank(char32_t glyph) { return glyph == U' ' || glyph == 0xA0; }
+// Without colours: a background this light shows in reverse video, and a
+// glyph needs this much contrast to show at all (so fades still fade).
+constexpr int kLitLuma = 40;
 
 // Glyphs every terminal draws one cell wide. After any other the encoder
 // places the cursor again, in case the terminal took two cells for it.
-bool SurelyNarrow(char32_t glyph) { return glyph < 0x2000 || (glyph >= 0x2500 && glyph <= 0x259F); }
-
-uint32_t DacColour(const std::array<uint8_t, 768>& dac, int entry) {
-  const auto at = [&](int k) { return uint32_t{DacToByte(dac[static_cast<size_t>(entry * 3 + k)])}; };
-  return at(0) << 16 | at(1) << 8 | at(2);
+bool SurelyNarrow(char32_t glyph) {
+  return glyph < 0x2000 || (glyph >= 0x2500 && glyph <= 0x259F) || (glyph >= 0x1FB00 && glyph <= 0x1FB3B);
 }
 
 // Clears what cannot be seen, so that cells that look alike are equal.
@@ -29,124 +27,160 @@ TermCell Normalised(TermCell cell) {
   if (Blank(cell.glyph)) {
     cell.fg = 0;
     cell.blink = false;
-  } else if (cell.glyph == kFullBlock && !cell.blink) {
-    cell.bg = 0;
+  } else if (cell.glyph == kFullBlock && !cell.blink && !cell.reverse) {
+    cell.bg = 0;  // (any value: it does not show)
   }
   return cell;
 }
 
-void ComposeText(const pc::Screen& screen, TermFrame& frame) {
-  const int columns = std::min(frame.columns, pc::kTextColumns);
-  const int rows = std::min(frame.rows, pc::kTextRows);
+// Without colours: reverse video on a light background, the glyph only where it stands out.
+void Monochrome(TermCell& cell) {
+  const int fg = Luma(cell.fg), bg = Luma(cell.bg);
+  cell.reverse = bg >= kLitLuma;
+  const bool visible = cell.reverse ? std::abs(fg - bg) >= kLitLuma : fg >= kLitLuma;
+  if (!visible) cell.glyph = U' ';
+  cell.fg = cell.bg = 0;
+}
+
+void ComposeText(const pc::Screen& screen, const TermLook& look, TermFrame& frame) {
+  int left, top;
+  TextOrigin(frame.columns, frame.rows, left, top);
+  const int columns = std::min(frame.columns - left, pc::kTextColumns);
+  const int rows = std::min(frame.rows - top, pc::kTextRows);
+  const bool console = look.colours == ColourDepth::kConsole16;
+  const bool blocks = look.charset.Has(kFullBlock);
+  if (console) {
+    frame.console_palette = true;
+    for (int c = 0; c < 16; ++c) frame.palette[static_cast<size_t>(AnsiFromVga(c))] = DacColour(*screen.dac, kAttributeEntries[c]);
+  }
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       const uint8_t* cell = screen.text + (row * pc::kTextColumns + column) * 2;
       const uint8_t attribute = cell[1];
-      const bool blink = screen.blink && (attribute & 0x80) != 0;
+      const int fg = attribute & 0x0F, bg = (attribute >> 4) & (screen.blink ? 0x07 : 0x0F);
       TermCell out;
-      out.glyph = Cp437ToUnicode(cell[0]);
-      out.fg = DacColour(*screen.dac, kAttributeEntries[attribute & 0x0F]);
-      out.bg = DacColour(*screen.dac, kAttributeEntries[(attribute >> 4) & (screen.blink ? 0x07 : 0x0F)]);
-      out.blink = blink;
-      frame.cells[static_cast<size_t>(row * frame.columns + column)] = Normalised(out);
+      out.glyph = GlyphFor(look.charset, cell[0]);
+      out.blink = screen.blink && (attribute & 0x80) != 0;
+      if (console) {
+        out.fg = static_cast<uint32_t>(AnsiFromVga(fg));
+        out.bg = static_cast<uint32_t>(AnsiFromVga(bg));
+      } else {
+        out.fg = DacColour(*screen.dac, kAttributeEntries[fg]);
+        out.bg = DacColour(*screen.dac, kAttributeEntries[bg]);
+      }
+      if (cell[0] == 0xDB && !blocks && look.colours != ColourDepth::kNone) {
+        out.glyph = U' ';  // a full block is a blank in the block's colour
+        out.bg = out.fg;
+      }
+      if (look.colours == ColourDepth::kNone) {
+        Monochrome(out);
+      } else if (!console) {
+        out.fg = PenColour(look.colours, out.fg);
+        out.bg = PenColour(look.colours, out.bg);
+      }
+      frame.At(left + column, top + row) = Normalised(out);
     }
   }
   const pc::CursorState& cursor = screen.cursor;
   frame.cursor_visible = cursor.Visible() && cursor.column < columns && cursor.row < rows;
   frame.cursor_block = cursor.Visible() && cursor.end_line - cursor.start_line >= 3;
-  frame.cursor_column = cursor.column;
-  frame.cursor_row = cursor.row;
+  frame.cursor_column = left + cursor.column;
+  frame.cursor_row = top + cursor.row;
 }
 
-// 320 x 200 at 4:3 on cells of about 1:2, two pixels a cell: each terminal
-// pixel is the average of the frame-buffer pixels it covers.
-void ComposeGraphics(const pc::Screen& screen, TermFrame& frame) {
-  const int width = std::max(1, std::min(frame.columns, frame.rows * 2 * 4 / 3));
-  const int height = std::max(1, width * 3 / 4);  // in half cells
-  const int left = (frame.columns - width) / 2;
-  const int top = (frame.rows - (height + 1) / 2) / 2;
-  uint32_t colours[256];
-  for (int entry = 0; entry < 256; ++entry) colours[entry] = DacColour(*screen.dac, entry);
-  const auto span = [](int i, int count, int size, int& from, int& to) {
-    from = i * size / count;
-    to = std::max(from + 1, (i + 1) * size / count);
+// The Linux console's sixteen colours for a mosaic: black, then the picture's
+// colours brought down to fifteen, the most used as backgrounds first (a
+// bright background needs the blink attribute there).
+void ConsoleColours(TermFrame& frame) {
+  std::map<uint32_t, std::pair<uint32_t, uint32_t>> used;  // colour: (cells, as background)
+  for (const TermCell& cell : frame.cells) {
+    if (!Blank(cell.glyph)) ++used[cell.fg].first;
+    ++used[cell.bg].first;
+    ++used[cell.bg].second;
+  }
+  used.erase(0);
+  std::vector<std::pair<uint32_t, uint32_t>> weighted;
+  for (const auto& [colour, count] : used) weighted.emplace_back(colour, count.first);
+  std::vector<uint32_t> palette = ReduceColours(weighted, 15);
+  std::vector<uint32_t> as_background(palette.size(), 0);
+  for (const auto& [colour, count] : used) as_background[NearestOf(palette, colour)] += count.second;
+  std::vector<size_t> order(palette.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return as_background[a] > as_background[b]; });
+  std::vector<uint32_t> slots{0};
+  for (const size_t i : order) slots.push_back(palette[i]);
+  frame.console_palette = true;
+  frame.palette.fill(0);
+  for (size_t i = 0; i < slots.size(); ++i) frame.palette[i] = slots[i];
+  std::map<uint32_t, uint32_t> slot_of{{0, 0}};
+  const auto slot = [&](uint32_t colour) {
+    const auto found = slot_of.find(colour);
+    if (found != slot_of.end()) return found->second;
+    return slot_of[colour] = static_cast<uint32_t>(NearestOf(slots, colour));
   };
-  std::vector<uint32_t> line(static_cast<size_t>(width));
-  const auto pixel_row = [&](int y) {
-    int y0, y1;
-    span(y, height, pc::kFrameHeight, y0, y1);
-    for (int x = 0; x < width; ++x) {
-      int x0, x1;
-      span(x, width, pc::kFrameWidth, x0, x1);
-      uint32_t r = 0, g = 0, b = 0;
-      for (int sy = y0; sy < y1; ++sy) {
-        for (int sx = x0; sx < x1; ++sx) {
-          const uint32_t c = colours[screen.pixels[sy * pc::kFrameWidth + sx]];
-          r += c >> 16;
-          g += (c >> 8) & 0xFF;
-          b += c & 0xFF;
-        }
-      }
-      const uint32_t n = static_cast<uint32_t>((y1 - y0) * (x1 - x0));
-      line[static_cast<size_t>(x)] = (r / n) << 16 | (g / n) << 8 | (b / n);
-    }
-  };
-  for (int y = 0; y < height; y += 2) {
-    const int row = top + y / 2;
-    if (row < 0 || row >= frame.rows) continue;
-    TermCell* cells = &frame.cells[static_cast<size_t>(row * frame.columns + left)];
-    pixel_row(y);
-    for (int x = 0; x < width; ++x) cells[x].fg = line[static_cast<size_t>(x)];
-    if (y + 1 < height) {
-      pixel_row(y + 1);
-      for (int x = 0; x < width; ++x) cells[x].bg = line[static_cast<size_t>(x)];
-    }
-    for (int x = 0; x < width; ++x) {
-      cells[x].glyph = cells[x].fg == cells[x].bg ? U' ' : kUpperHalf;
-      cells[x] = Normalised(cells[x]);
+  for (TermCell& cell : frame.cells) {
+    cell.fg = slot(cell.fg);
+    cell.bg = slot(cell.bg);
+  }
+}
+
+void ComposeGraphics(const pc::Screen& screen, const TermLook& look, TermFrame& frame) {
+  frame.cursor_visible = false;
+  if (look.pictures == PictureMode::kOff || look.pictures == PictureMode::kSixel ||
+      look.pictures == PictureMode::kKitty) {
+    return;  // black cells: an image goes over them, or nothing
+  }
+  ComposeMosaic(screen, look, frame);
+  if (look.colours == ColourDepth::kConsole16) {
+    ConsoleColours(frame);
+  } else if (look.colours != ColourDepth::kNone) {
+    for (TermCell& cell : frame.cells) {
+      cell.fg = PenColour(look.colours, cell.fg);
+      cell.bg = PenColour(look.colours, cell.bg);
     }
   }
-  frame.cursor_visible = false;
-}
-
-void AppendNumber(std::string& out, uint32_t n) { out += std::to_string(n); }
-
-void AppendColour(std::string& out, const char* selector, uint32_t rgb) {
-  out += selector;
-  AppendNumber(out, rgb >> 16);
-  out += ';';
-  AppendNumber(out, (rgb >> 8) & 0xFF);
-  out += ';';
-  AppendNumber(out, rgb & 0xFF);
+  for (TermCell& cell : frame.cells) {
+    if (look.colours != ColourDepth::kNone && cell.fg == cell.bg) cell.glyph = U' ';  // alike once brought down
+    cell = Normalised(cell);
+  }
 }
 
 // Sets the pen for one cell, sending only what changes and what shows.
-void SetPen(TermOutput& t, const TermCell& cell, std::string& out) {
+void SetPen(TermOutput& t, const TermCell& cell, const TermLook& look, std::string& out) {
+  const ColourDepth depth = look.colours;
+  const bool console = depth == ColourDepth::kConsole16;
   const bool need_fg = !Blank(cell.glyph);
-  const bool need_bg = !(cell.glyph == kFullBlock && !cell.blink);
+  const bool need_bg = !(cell.glyph == kFullBlock && !cell.blink && !cell.reverse);
+  // The console shows its bright half by bold (foreground) and blink (background).
+  bool bold = false;
+  if (console) bold = need_fg ? cell.fg >= 8 : t.pen_known && t.pen_bold;
+  const bool blink = cell.blink || (console && cell.bg >= 8);
   std::string sgr;
   const auto add = [&](const std::string& part) {
     if (!sgr.empty()) sgr += ';';
     sgr += part;
   };
-  if (!t.pen_known) {
-    add(cell.blink ? "0;5" : "0");
-    t.pen_blink = cell.blink;
-  } else if (t.pen_blink != cell.blink) {
-    add(cell.blink ? "5" : "25");
-    t.pen_blink = cell.blink;
-  }
-  if ((need_fg || !t.pen_known) && (!t.pen_known || t.pen_fg != cell.fg)) {
-    std::string part;
-    AppendColour(part, "38;2;", cell.fg);
-    add(part);
-    t.pen_fg = cell.fg;
-  }
-  if ((need_bg || !t.pen_known) && (!t.pen_known || t.pen_bg != cell.bg)) {
-    std::string part;
-    AppendColour(part, "48;2;", cell.bg);
-    add(part);
-    t.pen_bg = cell.bg;
+  const auto toggle = [&](bool& state, bool wanted, const char* on, const char* off) {
+    if (!t.pen_known) {
+      if (wanted) add(on);
+    } else if (state != wanted) {
+      add(wanted ? on : off);
+    }
+    state = wanted;
+  };
+  if (!t.pen_known) add("0");
+  toggle(t.pen_bold, bold, "1", "22");
+  toggle(t.pen_blink, blink, "5", "25");
+  toggle(t.pen_reverse, cell.reverse, "7", "27");
+  if (depth != ColourDepth::kNone) {
+    if ((need_fg || !t.pen_known) && (!t.pen_known || t.pen_fg != cell.fg)) {
+      add(SgrColour(depth, false, cell.fg));
+      t.pen_fg = cell.fg;
+    }
+    if ((need_bg || !t.pen_known) && (!t.pen_known || t.pen_bg != cell.bg)) {
+      add(SgrColour(depth, true, cell.bg));
+      t.pen_bg = cell.bg;
+    }
   }
   t.pen_known = true;
   if (!sgr.empty()) out += "\x1b[" + sgr + "m";
@@ -164,35 +198,52 @@ void MoveTo(TermOutput& t, int column, int row, std::string& out) {
   t.at_row = row;
 }
 
+void SendPalette(TermOutput& t, const TermFrame& wanted, std::string& out) {
+  if (!wanted.console_palette) return;
+  for (size_t n = 0; n < wanted.palette.size(); ++n) {
+    if (t.palette_known && t.palette[n] == wanted.palette[n]) continue;
+    out += ConsolePaletteEntry(static_cast<int>(n), wanted.palette[n]);
+  }
+  t.palette = wanted.palette;
+  t.palette_known = true;
+}
+
 }  // namespace
 
-TermFrame ComposeFrame(const pc::Screen& screen, int columns, int rows) {
+void TextOrigin(int columns, int rows, int& left, int& top) {
+  left = std::max(0, (columns - pc::kTextColumns) / 2);
+  top = std::max(0, (rows - pc::kTextRows) / 2);
+}
+
+TermFrame ComposeFrame(const pc::Screen& screen, int columns, int rows, const TermLook& look) {
   TermFrame frame;
   frame.columns = std::max(columns, 0);
   frame.rows = std::max(rows, 0);
-  frame.cells.assign(static_cast<size_t>(frame.columns * frame.rows), TermCell{});
+  frame.black = look.colours == ColourDepth::kConsole16 ? 0 : PenColour(look.colours, 0);
+  frame.cells.assign(static_cast<size_t>(frame.columns * frame.rows), TermCell{U' ', 0, frame.black});
   if (screen.mode == pc::VideoMode::kGraphics) {
-    ComposeGraphics(screen, frame);
+    ComposeGraphics(screen, look, frame);
   } else {
-    ComposeText(screen, frame);
+    ComposeText(screen, look, frame);
   }
   return frame;
 }
 
 void ForgetTerminal(TermOutput& terminal) { terminal = TermOutput{}; }
 
-void EncodeFrame(TermOutput& t, const TermFrame& wanted, std::string& out) {
+void EncodeFrame(TermOutput& t, const TermFrame& wanted, std::string& out, const TermLook& look) {
   const bool whole = t.shown.columns != wanted.columns || t.shown.rows != wanted.rows ||
                      t.shown.cells.size() != wanted.cells.size();
   std::string cells;
+  SendPalette(t, wanted, cells);
   for (int row = 0; row < wanted.rows; ++row) {
     for (int column = 0; column < wanted.columns; ++column) {
       const size_t i = static_cast<size_t>(row * wanted.columns + column);
       const TermCell& cell = wanted.cells[i];
       if (!whole && t.shown.cells[i] == cell) continue;
       MoveTo(t, column, row, cells);
-      SetPen(t, cell, cells);
-      cells += EncodeUtf8(cell.glyph);
+      SetPen(t, cell, look, cells);
+      AppendGlyph(look.charset, cell.glyph, cells);
       // With autowrap off the cursor sticks at the last column; say nothing about it.
       const bool sure = column + 1 < wanted.columns && SurelyNarrow(cell.glyph);
       t.at_column = sure ? column + 1 : -1;
@@ -233,7 +284,7 @@ int RowsToKeep(const TermFrame& frame) {
   for (int row = 0; row < frame.rows; ++row) {
     for (int column = 0; column < frame.columns; ++column) {
       const TermCell& cell = frame.cells[static_cast<size_t>(row * frame.columns + column)];
-      if (!Blank(cell.glyph) || cell.bg != 0) {
+      if (!Blank(cell.glyph) || cell.bg != frame.black || cell.reverse) {
         last = row + 1;
         break;
       }
@@ -242,14 +293,14 @@ int RowsToKeep(const TermFrame& frame) {
   return std::min(frame.rows, std::max(last, frame.cursor_row));
 }
 
-std::string EncodeInline(const TermFrame& frame, int rows) {
+std::string EncodeInline(const TermFrame& frame, int rows, const TermLook& look) {
   std::string out = "\r";
   TermOutput t;
   for (int row = 0; row < std::min(rows, frame.rows); ++row) {
     for (int column = 0; column < frame.columns; ++column) {
       const TermCell& cell = frame.cells[static_cast<size_t>(row * frame.columns + column)];
-      SetPen(t, cell, out);
-      out += EncodeUtf8(cell.glyph);
+      SetPen(t, cell, look, out);
+      AppendGlyph(look.charset, cell.glyph, out);
     }
     out += "\x1b[0m\r\n";  // the default colours again before the line ends
     t.pen_known = false;

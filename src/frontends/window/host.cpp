@@ -17,6 +17,7 @@
 
 #include "frontends/common/audio_out.h"
 #include "frontends/common/host_keys.h"
+#include "frontends/common/screenshot.h"
 #include "frontends/common/trace_file.h"
 #include "frontends/window/keys.h"
 #include "frontends/common/pacing.h"
@@ -123,7 +124,9 @@ class WindowHost final : public pc::Host {
     if (signalled != 0) pc::Terminate(0);
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) HandleEvent(event, now);
-    for (const pc::Key key : DueRepeats(keyboard_, now)) Push(key);
+    for (const pc::Key key : DueRepeats(keyboard_, now)) {
+      if (!IsScreenshotKey(key)) Push(key);  // a held Ctrl+F5 takes one screenshot
+    }
     RunClockTicks(now);
     ExpireNote(now);
     PresentIfDue(now);
@@ -131,11 +134,23 @@ class WindowHost final : public pc::Host {
 
   void Push(pc::Key key) {
     if (const std::optional<HostKey> host_key = HostKeyFor(key)) {
-      ShowNote(RunVolumeKey(*host_key), NowUs());
+      RunHostKey(*host_key);
       return;
     }
     pc::PushKey(key);
     keys_pushed_ = true;
+  }
+
+  // A key the magazine never receives (host_keys.h): the host's own action,
+  // its outcome in the title bar for a moment.
+  void RunHostKey(HostKey key) {
+    if (key == HostKey::kScreenshot) {
+      const std::string said = TakeScreenshot();
+      std::fprintf(stderr, "glimmervoxhaven: %s\n", said.c_str());
+      ShowNote(said, NowUs());
+    } else {
+      ShowNote(RunVolumeKey(key), NowUs());
+    }
   }
 
   // A host key's outcome in the title bar for a moment.

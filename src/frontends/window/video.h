@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "render/render.h"  // the cursor's blink
 
 // Opens the window (960 x 720, or the largest multiple of 320 x 240 that fits
 // the screen). SDL's video subsystem must be up.
@@ -18,10 +19,6 @@ void SetWindowNote(const std::string& note);
 // The window was resized or uncovered: the next present draws even if the
 // machine's screen has not changed.
 void InvalidateVideo();
-
-// The VGA cursor blinks: 16 frames on, 16 off.
-constexpr uint64_t kCursorBlinkFrames = 16;
-inline bool CursorPhaseOn(uint64_t frame) { return (frame / kCursorBlinkFrames) % 2 == 0; }
 
 // Whether the screen at `frame` differs from what the window shows.
 bool VideoChanged(const pc::Screen& screen, uint64_t frame);

@@ -1,0 +1,119 @@
+#include "frontends/common/screenshot.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "frontends/common/host_keys.h"
+#include "render/png.h"
+#include "render/render.h"
+
+namespace {
+
+constexpr int kMostAttempts = 100;
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// XDG_PICTURES_DIR="$HOME/Pictures" or ="/absolute/path", as xdg-user-dirs
+// writes user-dirs.dirs; anything else there is not ours to guess at.
+std::string PicturesFromUserDirs() {
+  const std::string home = Environment("HOME");
+  std::string config = Environment("XDG_CONFIG_HOME");
+  if (config.empty() || config[0] != '/') config = home.empty() ? "" : home + "/.config";
+  if (config.empty()) return "";
+  std::ifstream in(config + "/user-dirs.dirs");
+  const std::string key = "XDG_PICTURES_DIR=\"";
+  for (std::string line; std::getline(in, line);) {
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
+    const size_t end = line.find('"', start + key.size());
+    if (end == std::string::npos) continue;
+    const std::string value = line.substr(start + key.size(), end - start - key.size());
+    if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/')) return home + value.substr(5);
+    if (!value.empty() && value[0] == '/') return value;
+  }
+  return "";
+}
+
+}  // namespace
+
+bool IsScreenshotKey(pc::Key key) { return HostKeyFor(key) == HostKey::kScreenshot; }
+
+std::string ScreenshotFolder() {
+  const std::string from_environment = Environment("XDG_PICTURES_DIR");
+  if (!from_environment.empty() && from_environment[0] == '/' && IsFolder(from_environment)) return from_environment;
+  const std::string from_file = PicturesFromUserDirs();
+  if (IsFolder(from_file)) return from_file;
+  return ".";
+}
+
+std::string ScreenshotName(const std::tm& local_time, int attempt) {
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H-%M-%S", &local_time);
+  const std::string suffix = attempt > 1 ? "-" + std::to_string(attempt) : "";
+  return std::string("glimmervoxhaven-") + stamp + suffix + ".png";
+}
+
+namespace {
+
+// All of `bytes` into `fd`, which is closed; false with errno set when any of it fails.
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int saved = n < 0 ? errno : EIO;
+      ::close(fd);
+      errno = saved;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return ::close(fd) == 0;
+}
+
+}  // namespace
+
+bool SaveScreenshot(const pc::Screen& screen, const std::string& folder, std::string& path, std::string& error) {
+  std::string bytes;
+  if (!EncodePng(RenderScreen(screen), bytes, error)) return false;
+  const std::time_t now = std::time(nullptr);
+  std::tm local_time{};
+  localtime_r(&now, &local_time);
+  for (int attempt = 1; attempt <= kMostAttempts; ++attempt) {
+    path = folder + "/" + ScreenshotName(local_time, attempt);
+    // Made here and now, or not at all: O_EXCL neither reuses a file nor follows a link.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0 || !WriteAll(fd, bytes)) {
+      error = path + ": " + std::strerror(errno);
+      if (fd >= 0) ::unlink(path.c_str());
+      return false;
+    }
+    return true;
+  }
+  error = "every name for this second is taken in " + folder;
+  return false;
+}
+
+std::string TakeScreenshot() {
+  std::string path, error;
+  if (!SaveScreenshot(pc::CurrentScreen(), ScreenshotFolder(), path, error)) return "screenshot failed: " + error;
+  return "screenshot saved: " + path;
+}

@@ -1,0 +1,171 @@
+#include "frontends/terminal/capabilities.h"
+
+#include <iconv.h>
+#include <linux/kd.h>
+#include <sys/ioctl.h>
+#include <langinfo.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+#include <cerrno>
+
+#include "render/cp437.h"
+#include "render/utf8.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Terminals known to draw the sextants themselves, whatever the font.
+bool DrawsSextants(const ProbeAnswers& answers) {
+  const std::string name = Lower(answers.version);
+  for (const char* known : {"kitty", "foot", "wezterm", "ghostty"}) {
+    if (StartsWith(name, known)) return true;
+  }
+  return answers.da2_kind == 65 && answers.da2_version >= 6200;  // VTE 0.62 and later
+}
+
+PictureMode Forced(Options::Pictures pictures) {
+  switch (pictures) {
+    case Options::Pictures::kSixel: return PictureMode::kSixel;
+    case Options::Pictures::kKitty: return PictureMode::kKitty;
+    case Options::Pictures::kSextants: return PictureMode::kSextants;
+    case Options::Pictures::kQuadrants: return PictureMode::kQuadrants;
+    case Options::Pictures::kHalves: return PictureMode::kHalves;
+    case Options::Pictures::kOff: return PictureMode::kOff;
+    case Options::Pictures::kAuto: break;
+  }
+  return PictureMode::kHalves;
+}
+
+bool HasAll(const Charset& charset, std::u32string_view glyphs) {
+  for (const char32_t g : glyphs) {
+    if (!charset.Has(g)) return false;
+  }
+  return true;
+}
+
+// The characters of the Linux console's font, from its Unicode map.
+std::set<char32_t> ConsoleFont() {
+  std::set<char32_t> font;
+  unimapdesc map{};
+  std::vector<unipair> pairs;
+  if (::ioctl(STDOUT_FILENO, GIO_UNIMAP, &map) != 0 && errno != ENOMEM) return font;
+  pairs.resize(map.entry_ct);
+  map.entries = pairs.data();
+  if (map.entry_ct == 0 || ::ioctl(STDOUT_FILENO, GIO_UNIMAP, &map) != 0) return font;
+  for (size_t i = 0; i < map.entry_ct && i < pairs.size(); ++i) font.insert(pairs[i].unicode);
+  return font;
+}
+
+}  // namespace
+
+TermEnvironment ReadTermEnvironment() {
+  TermEnvironment e;
+  e.term = Env("TERM");
+  e.colorterm = Env("COLORTERM");
+  e.no_color = !Env("NO_COLOR").empty();
+  if (!e.term.empty()) {
+    int status = 0;
+    if (::setupterm(e.term.c_str(), STDOUT_FILENO, &status) == 0) {
+      e.terminfo_rgb = ::tigetflag(const_cast<char*>("RGB")) > 0 || ::tigetflag(const_cast<char*>("Tc")) > 0;
+      e.terminfo_colours = ::tigetnum(const_cast<char*>("colors"));
+      ::del_curterm(cur_term);
+    }
+  }
+  // The codeset of the locale the environment names; the program itself keeps
+  // the "C" locale it started in.
+  if (IsLinuxConsole(e)) e.console_font = ConsoleFont();
+  const char* previous = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = previous != nullptr ? previous : "C";
+  if (std::setlocale(LC_CTYPE, "") != nullptr) e.codeset = ::nl_langinfo(CODESET);
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return e;
+}
+
+bool IsLinuxConsole(const TermEnvironment& environment) {
+  return environment.term == "linux" || StartsWith(environment.term, "linux-");
+}
+
+ColourDepth ChooseColourDepth(const TermEnvironment& e) {
+  if (e.no_color) return ColourDepth::kNone;
+  if (IsLinuxConsole(e)) return ColourDepth::kConsole16;
+  const std::string colorterm = Lower(e.colorterm);
+  if (colorterm == "truecolor" || colorterm == "24bit" || e.terminfo_rgb) return ColourDepth::kTrue;
+  if (e.terminfo_colours >= 256 || e.term.find("256color") != std::string::npos) return ColourDepth::k256;
+  return ColourDepth::k16;
+}
+
+Charset CharsetFor(const std::string& codeset) {
+  Charset charset;
+  const std::string name = Lower(codeset);
+  if (name == "utf-8" || name == "utf8") return charset;
+  charset.utf8 = false;
+  iconv_t convert = ::iconv_open(codeset.c_str(), "UTF-8");
+  if (convert == reinterpret_cast<iconv_t>(-1)) return charset;
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    const char32_t glyph = Cp437ToUnicode(static_cast<uint8_t>(byte));
+    std::string in = EncodeUtf8(glyph);
+    char out[8];
+    char* in_p = in.data();
+    char* out_p = out;
+    size_t in_left = in.size(), out_left = sizeof out;
+    ::iconv(convert, nullptr, nullptr, nullptr, nullptr);
+    if (::iconv(convert, &in_p, &in_left, &out_p, &out_left) != static_cast<size_t>(-1) && in_left == 0) {
+      charset.native[glyph] = std::string(out, static_cast<size_t>(out_p - out));
+    }
+  }
+  ::iconv_close(convert);
+  return charset;
+}
+
+TermLook ChooseLook(const TermEnvironment& e, const ProbeAnswers& answers, Options::Pictures pictures) {
+  TermLook look;
+  look.colours = ChooseColourDepth(e);
+  look.charset = CharsetFor(e.codeset);
+  if (!e.console_font.empty()) {
+    look.charset.font_known = true;
+    look.charset.font = e.console_font;
+  }
+  look.cell_width_px = answers.cell_width_px;
+  look.cell_height_px = answers.cell_height_px;
+  look.colour_registers = answers.colour_registers > 0 ? answers.colour_registers : 256;
+  if (pictures != Options::Pictures::kAuto) {
+    look.pictures = Forced(pictures);
+  } else if (answers.kitty) {
+    look.pictures = PictureMode::kKitty;
+  } else if (answers.sixel) {
+    look.pictures = PictureMode::kSixel;
+  } else if (DrawsSextants(answers)) {
+    look.pictures = PictureMode::kSextants;
+  } else {
+    look.pictures = PictureMode::kQuadrants;
+  }
+  // Cells need their block characters: the finest the font has, down to
+  // coloured blanks. (Sextants are only chosen where the terminal draws them.)
+  if (look.pictures == PictureMode::kSextants &&
+      !HasAll(look.charset, U"\U0001FB00\U0001FB01\U0001FB3B")) {
+    look.pictures = PictureMode::kQuadrants;
+  }
+  if (look.pictures == PictureMode::kQuadrants && !HasAll(look.charset, U"\u2598\u259D\u2596\u2597\u259A\u259E\u259B\u259C\u2599\u259F\u258C\u2590\u2580\u2584")) {
+    look.pictures = PictureMode::kHalves;
+  }
+  if (look.pictures == PictureMode::kHalves && !HasAll(look.charset, U"\u2580\u2584")) look.pictures = PictureMode::kAscii;
+  return look;
+}

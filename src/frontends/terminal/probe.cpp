@@ -1,0 +1,166 @@
+#include "frontends/terminal/probe.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "frontends/terminal/colours.h"
+#include "frontends/terminal/mode.h"
+
+namespace {
+
+std::vector<int> Numbers(std::string_view text) {
+  std::vector<int> out{0};
+  for (const char c : text) {
+    if (c == ';') {
+      out.push_back(0);
+    } else if (c >= '0' && c <= '9') {
+      out.back() = out.back() * 10 + (c - '0');
+      if (out.back() > 100000) out.back() = 100000;
+    }
+  }
+  return out;
+}
+
+// A control string (DCS or APC) from just after its introducer; the index of
+// its first byte after the string terminator, or npos when it is unfinished.
+size_t StringEnd(std::string_view bytes, size_t from) {
+  for (size_t i = from; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x07') return i + 1;
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '\\') return i + 2;
+  }
+  return std::string_view::npos;
+}
+
+uint64_t NowMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000 + static_cast<uint64_t>(t.tv_nsec) / 1000000;
+}
+
+}  // namespace
+
+std::string ProbeQuestions(bool linux_console) {
+  if (linux_console) return "\x1b[c";
+  return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"  // kitty graphics: a 1x1 image, only checked
+         "\x1b[16t"                                     // the cell size in pixels
+         "\x1b[>0q"                                     // XTVERSION
+         "\x1b[>c"                                      // secondary device attributes
+         "\x1b[c";                                      // primary device attributes
+}
+
+std::string RegisterQuestions() { return "\x1b[?1;3;256S\x1b[?1;1;0S\x1b[c"; }
+
+bool ParseProbeAnswers(std::string_view bytes, ProbeAnswers& answers, std::string& rest) {
+  bool primary = false;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (bytes[i] != '\x1b' || i + 1 >= bytes.size()) {
+      rest += bytes[i++];
+      continue;
+    }
+    const char kind = bytes[i + 1];
+    if (kind == '[') {
+      size_t j = i + 2;
+      while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) >= 0x20 && static_cast<unsigned char>(bytes[j]) <= 0x3F) ++j;
+      if (j >= bytes.size()) {
+        rest.append(bytes.substr(i));
+        break;
+      }
+      const std::string_view parameters = bytes.substr(i + 2, j - i - 2);
+      const char final_byte = bytes[j];
+      const char marker = parameters.empty() ? '\0' : parameters[0];
+      const std::vector<int> n = Numbers(parameters);
+      if (final_byte == 'c' && marker == '?') {
+        primary = answers.answered = true;
+        for (size_t k = 0; k < n.size(); ++k) answers.sixel = answers.sixel || (k > 0 && n[k] == 4);
+      } else if (final_byte == 'c' && marker == '>') {
+        answers.da2_kind = n[0];
+        answers.da2_version = n.size() > 1 ? n[1] : 0;
+      } else if (final_byte == 't' && n.size() == 3 && n[0] == 6) {
+        answers.cell_height_px = n[1];
+        answers.cell_width_px = n[2];
+      } else if (final_byte == 'S' && marker == '?' && n.size() == 3 && n[0] == 1) {
+        if (n[1] == 0) answers.colour_registers = n[2];
+      } else {
+        rest.append(bytes.substr(i, j + 1 - i));  // not an answer: a key
+      }
+      i = j + 1;
+    } else if (kind == 'P' || kind == '_') {
+      const size_t end = StringEnd(bytes, i + 2);
+      if (end == std::string_view::npos) break;  // cut off: dropped
+      std::string_view body = bytes.substr(i + 2, end - i - 2);
+      body = body.substr(0, body.size() - (body.back() == '\x07' ? 1 : 2));
+      if (kind == 'P' && body.substr(0, 2) == ">|") answers.version = std::string(body.substr(2));
+      if (kind == '_' && body.substr(0, 1) == "G" && body.find("i=31") != std::string_view::npos &&
+          body.find(";OK") != std::string_view::npos) {
+        answers.kitty = true;
+      }
+      i = end;
+    } else {
+      rest += bytes[i++];
+    }
+  }
+  return primary;
+}
+
+bool AskTerminal(const std::string& questions, ProbeAnswers& answers, std::string& typed) {
+  const char* p = questions.data();
+  size_t left = questions.size();
+  while (left > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  std::string received;
+  const uint64_t end_ms = NowMs() + kProbeTimeoutMs;
+  bool done = false;
+  while (!done) {
+    const uint64_t now = NowMs();
+    if (now >= end_ms) break;
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    const int ready = ::poll(&fd, 1, static_cast<int>(end_ms - now));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (fd.revents & POLLIN) == 0) break;
+    char buffer[1024];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    received.append(buffer, static_cast<size_t>(n));
+    ProbeAnswers scratch;
+    std::string ignored;
+    done = ParseProbeAnswers(received, scratch, ignored);
+  }
+  return ParseProbeAnswers(received, answers, typed);
+}
+
+void CellSizeFromKernel(ProbeAnswers& answers) {
+  struct winsize size {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return;
+  if (size.ws_xpixel == 0 || size.ws_ypixel == 0) return;
+  answers.cell_width_px = size.ws_xpixel / size.ws_col;
+  answers.cell_height_px = size.ws_ypixel / size.ws_row;
+}
+
+TermLook FindLook(Options::Pictures pictures, std::string& typed) {
+  const TermEnvironment environment = ReadTermEnvironment();
+  ProbeAnswers answers;
+  CellSizeFromKernel(answers);
+  const bool console = IsLinuxConsole(environment);
+  AskTerminal(ProbeQuestions(console), answers, typed);
+  TermLook look = ChooseLook(environment, answers, pictures);
+  if (look.pictures == PictureMode::kSixel && !console) {
+    RestoreOnLeave(kRegistersReset);
+    ProbeAnswers registers;
+    AskTerminal(RegisterQuestions(), registers, typed);
+    if (registers.colour_registers > 0) look.colour_registers = registers.colour_registers;
+  }
+  if (look.colours == ColourDepth::kConsole16) RestoreOnLeave(kConsolePaletteReset);
+  return look;
+}

@@ -1,0 +1,36 @@
+// Asking the terminal what it can show: the primary device attributes (sixel
+// is attribute 4), the kitty graphics query, the cell size in pixels, the
+// sixel colour registers, its name and version. The primary attributes are
+// asked last: every terminal answers them, so their answer ends the wait.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "frontends/terminal/capabilities.h"
+
+// How long the terminal has to answer; one that does not answer has nothing to show.
+constexpr int kProbeTimeoutMs = 400;
+
+// The questions. The Linux console gets only the primary attributes (it
+// would show the others as text).
+std::string ProbeQuestions(bool linux_console);
+// Asks for 256 sixel colour registers, then how many there are.
+std::string RegisterQuestions();
+// Gives the terminal's default number of sixel colour registers back.
+constexpr char kRegistersReset[] = "\x1b[?1;2S";
+
+// Takes the answers out of `bytes`; what is no answer (keys typed meanwhile)
+// is appended to `rest`. True when the primary device attributes were among them.
+bool ParseProbeAnswers(std::string_view bytes, ProbeAnswers& answers, std::string& rest);
+
+// Writes `questions` to the terminal and reads until the primary attributes
+// come back or the time is up; bytes that are no answer go to `typed`.
+bool AskTerminal(const std::string& questions, ProbeAnswers& answers, std::string& typed);
+// Everything the front-end needs to know: the environment read, the terminal
+// asked (with 256 sixel registers asked for where sixel is to be used), the
+// look chosen. What must be given back on the way out is registered with
+// RestoreOnLeave. Keys typed meanwhile go to `typed`.
+TermLook FindLook(Options::Pictures pictures, std::string& typed);
+
+// The cell size from the kernel's idea of the window (the pixel fields of TIOCGWINSZ).
+void CellSizeFromKernel(ProbeAnswers& answers);
