@@ -231,8 +231,9 @@ case "$scenario" in
     # a moment, then its own title comes back; the title screen, which any key passes, stays and
     # the trace shows no key. A real key still passes it.
     start 100 30
-    t select-pane -t gvh -T "before the run"
     eventually "the title screen never showed" shows "edited by"
+    # (Set now: tmux takes the start-up's kitty query, an APC string, for a title.)
+    t select-pane -t gvh -T "before the run"
     title_is() { [ "$(t display -p -t gvh '#{pane_title}')" = "$1" ]; }
     t send-keys -t gvh C-F11 C-F11
     eventually "Ctrl+F11 did not show the volume" title_is "Glimmervoxhaven Issue #2 - volume 80 %"
