@@ -37,13 +37,8 @@ mkdir -p "$work/refs"
 grep -qx "mode 13h" "$work/refs/picture.txt" || fail "the reference at 9 s is not the picture"
 
 # --- xterm on a display of its own ------------------------------------------
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
+source "$(dirname "$(realpath "$0")")/../xvfb.sh"
+xvfb_up "$work" 1024x768
 columns=100
 rows=32
 run="'$bin' --terminal --mute --trace=trace 2>stderr; echo status=\$? > status"

@@ -72,17 +72,8 @@ status=0
 [ "$(grep -c . "$work/nodisplay")" -eq 1 ] || fail "without a display: $(cat "$work/nodisplay")"
 
 # --- A display of our own, with a window manager -------------------------------
-display_up() {  # starts an Xvfb of our own and points DISPLAY at it
-  rm -f "$work/display"
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
-  exec 3>&-
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -n 1 "$work/display")"
-}
-display_up
+source "$(dirname "$(realpath "$0")")/../xvfb.sh"
+xvfb_up "$work" 1280x1024
 command -v openbox >/dev/null || fail "openbox is not installed (./build.sh installs it)"
 HOME="$work" XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 &
 wm=$!
@@ -248,7 +239,7 @@ wait "$wm" 2>/dev/null || true
 wm=""
 kill "$xvfb" 2>/dev/null || true
 wait "$xvfb" 2>/dev/null || true
-display_up
+xvfb_up "$work" 1280x1024
 start --fullscreen --exit-at-end
 size_is 1280x1024
 expect first 120
