@@ -370,6 +370,9 @@ int RunWindow(const Options& options) {
   if (std::getenv("SDL_VIDEODRIVER") == nullptr && (wayland == nullptr || *wayland == '\0')) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
+  // Before SDL's X11 driver starts: it chains to the handler it finds and puts
+  // that one back before it closes its connections, where such an error shows.
+  PassStaleWindowErrors();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "glimmervoxhaven: cannot open a window: %s\n", SDL_GetError());
     return 2;
@@ -383,7 +386,6 @@ int RunWindow(const Options& options) {
     SDL_Quit();
     return 2;
   }
-  PassStaleWindowErrors();
   std::string error;
   if (!OpenVideo(options.fullscreen, error)) {
     std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());

@@ -1,10 +1,7 @@
 #include "frontends/window/x_errors.h"
 
-#include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
-
-#include <cstring>
 
 namespace {
 
@@ -18,7 +15,6 @@ int FilterXError(Display* display, XErrorEvent* error) {
 }  // namespace
 
 void PassStaleWindowErrors() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || std::strcmp(driver, "x11") != 0 || previous_handler != nullptr) return;
+  if (previous_handler != nullptr) return;
   previous_handler = XSetErrorHandler(FilterXError);
 }

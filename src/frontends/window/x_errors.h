@@ -6,5 +6,6 @@
 #pragma once
 
 // Lets BadWindow errors of SendEvent requests pass; every other X error still
-// goes to the handler that was there before. Only on SDL's X11 video driver.
+// goes to the handler that was there before (Xlib's, which ends the process).
+// Call it before SDL's video starts.
 void PassStaleWindowErrors();
