@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # What building and running the magazine needs.
-run_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libadplug-dev libx11-dev
+run_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev libadplug-dev
   ansilove fonts-pc-extra libfreetype-dev libncurses-dev zlib1g-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev)
 # What the tests, the benchmarks and the package build need besides.
@@ -50,7 +50,14 @@ case "${1:-run}" in
     install_missing "${run_packages[@]}" "${test_packages[@]}"
     configure_and_build build-sanitize -DGVH_SANITIZE=ON -DBUILD_TESTING=ON
     configure_and_build build -DBUILD_TESTING=ON
+    # ThreadSanitizer: the program and the tests' probes only, for the window and
+    # terminal tests, where SDL's dummy sound device runs an audio thread beside
+    # the main one (no sound card needed).
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGVH_WERROR=ON -DGVH_SANITIZE=thread \
+      -DBUILD_TESTING=ON >/dev/null
+    cmake --build build-tsan -j "$jobs" --target glimmervoxhaven window_probe picture_match
     (cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE no-sanitize)
+    (cd build-tsan && SDL_AUDIODRIVER=dummy ctest --output-on-failure -j "$jobs" -L "window|terminal")
     cd build && ctest --output-on-failure -j "$jobs"
     ;;
   deb)

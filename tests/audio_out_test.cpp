@@ -1,8 +1,10 @@
 #include "frontends/common/audio_out.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <algorithm>
 #include <cstdlib>
@@ -182,6 +184,32 @@ TEST_F(AudioOutTest, StoppingWhileHoldingTheInterruptLockDoesNotHang) {
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   StopAudioOut();
   SUCCEED();
+}
+
+// The tick handler runs on the audio thread: it notes that thread's signal mask.
+sigset_t audio_thread_mask;
+std::atomic<bool> mask_taken{false};
+bool TakeThreadMask() {
+  ::pthread_sigmask(SIG_BLOCK, nullptr, &audio_thread_mask);
+  mask_taken = true;
+  return true;
+}
+
+TEST_F(AudioOutTest, SignalsFromOutsideNeverReachTheAudioThread) {
+  UseDiskDevice();
+  pc::SetTickHandler(TakeThreadMask);
+  ASSERT_TRUE(StartAudioOut(true));
+  ASSERT_TRUE(WaitForTicks(1));
+  StopAudioOut();
+  ASSERT_TRUE(mask_taken.load());
+  for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH}) {
+    EXPECT_TRUE(sigismember(&audio_thread_mask, s)) << "signal " << s << " can land on the audio thread";
+  }
+  // A fault the thread causes itself still reaches it; the caller's own mask is as it was.
+  EXPECT_FALSE(sigismember(&audio_thread_mask, SIGSEGV));
+  sigset_t mine;
+  ::pthread_sigmask(SIG_BLOCK, nullptr, &mine);
+  EXPECT_FALSE(sigismember(&mine, SIGINT));
 }
 
 TEST_F(AudioOutTest, TheClockAndADeviceHandTheTicksOverWithoutABurst) {

@@ -50,4 +50,33 @@ TEST_F(RetraceWaitTest, AnExactClockEndsEachWaitAtTheEndOfTheRetrace) {
   }
 }
 
+// The timer interrupt can fall between any two polls (on an audio thread, at
+// any moment): a tick at each poll whose handler writes the FM chip, as the
+// music's does. Its port writes are not the program's.
+class TickAtEveryPollHost : public TestHost {
+ public:
+  void Poll() override { pc::RunTimerTick(); }
+};
+
+bool WriteFmAtTick() {
+  pc::Out(pc::kFmAddress, 0x20);
+  pc::Out(pc::kFmData, 0x01);
+  return true;
+}
+
+TEST(RetraceSpinTest, TheTimerTicksPortWritesDoNotBreakTheSpinOn3DAh) {
+  TickAtEveryPollHost host;
+  pc::AttachHost(&host);
+  pc::ResetMachine();
+  pc::SetTickHandler(&WriteFmAtTick);
+  host.now_us = pc::RetraceEndUs(3) + 100;  // between two retraces: bit 3 clear
+  EXPECT_EQ(pc::In(pc::kInputStatus) & pc::kRetraceBit, 0);
+  // The second read in a row would find the bit unchanged: it waits for the
+  // next retrace, tick or no tick in between.
+  EXPECT_EQ(pc::In(pc::kInputStatus) & pc::kRetraceBit, pc::kRetraceBit);
+  EXPECT_EQ(host.now_us, pc::RetraceStartUs(4));
+  pc::SetTickHandler(nullptr);
+  pc::AttachHost(nullptr);
+}
+
 }  // namespace

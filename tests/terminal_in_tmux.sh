@@ -3,8 +3,8 @@
 # keys go in with send-keys and the screen comes back with capture-pane.
 # The colour depths, the characters of an ASCII locale and the cell mosaics
 # are checked on the screen tmux keeps and on the bytes the magazine sent.
-#   terminal_in_tmux.sh BINARY menus|sigterm|crash|resize|depth-24|depth-256|depth-16|no-color|ascii|
-#                              mosaic-auto|mosaic-sextants|host_keys
+#   terminal_in_tmux.sh BINARY menus|sigterm|signals|stop|crash|resize|depth-24|depth-256|
+#                              depth-16|no-color|ascii|mosaic-auto|mosaic-sextants|host_keys
 set -euo pipefail
 binary=$(realpath "$1")
 scenario=$2
@@ -79,14 +79,41 @@ start() {  # columns rows
   touch "$work/go"
 }
 
-# After the run: the terminal is back in canonical mode, echoing, with signals.
-check_terminal_restored() {
+# A shell with job control runs it: when it stops, the shell prints the
+# terminal's modes and waits for a line; then `fg`, and the modes at the end.
+start_with_job_control() {
+  cat >"$work/pane.sh" <<SCRIPT
+set -m
+cd '$work'
+sh -c 'echo \$\$ > pid; exec "$binary" --terminal --trace=trace'
+echo "STOPPED \$?"
+stty -a
+echo STOPPED-END
+read -r _
+fg
+echo status=\$?
+stty -a
+echo END-OF-RUN
+sleep 600
+SCRIPT
+  t new-session -d -s gvh -x 100 -y 30 "bash --norc --noprofile '$work/pane.sh'"
+}
+
+# The terminal's own modes: alternate screen, cursor shown, autowrap (1 or 0 each).
+modes() { t display -p -t gvh '#{alternate_on} #{cursor_flag} #{wrap_flag}'; }
+
+# After the run (or between FROM and TO lines the pane printed): the terminal
+# is back in canonical mode, echoing, with signals, on the normal screen with
+# the cursor shown and autowrap on.
+check_terminal_restored() {  # [FROM TO]
   local modes
-  modes=$(screen | sed -n '/^status=/,/END-OF-RUN/p')
+  modes=$(screen | sed -n "/^${1:-status=}/,/${2:-END-OF-RUN}/p")
   for mode in icanon echo isig icrnl ixon; do
     grep -qE "(^| )$mode( |\$)" <<<"$modes" || fail "the terminal is left without '$mode'"
   done
+  [ "$(modes)" = "0 1 1" ] || fail "alternate screen, cursor shown, autowrap: $(modes), not 0 1 1"
 }
+pid() { cat "$work/pid"; }
 
 main_labels=("Editorial" "Texts And Stories" "Glimmervoxhaven Memberlist" "How To Contact Us"
   "Copyright Notice" "Greetings" "Back To The Real World")
@@ -142,15 +169,53 @@ case "$scenario" in
     wait_for_main_menu
     signal=TERM
     [ "$scenario" = crash ] && signal=SEGV
-    kill -s "$signal" "$(cat "$work/pid")"
+    kill -s "$signal" "$(pid)"
     eventually "the magazine did not end on SIG$signal" ended
     if [ "$scenario" = sigterm ]; then
-      shows "status=0" || fail "SIGTERM did not end the magazine with status 0"
+      shows "status=143" || fail "SIGTERM did not end the magazine with status 143"
+      traced "exit 143" || fail "the trace does not end with exit 143"
     else
       shows "status=0" && fail "a crash reported success"
     fi
     # The alternate screen is gone with the menu on it; the shell's screen is back.
     shows "Back To The Real World" && fail "the magazine's screen was left behind"
+    check_terminal_restored
+    ;;
+  signals)
+    # Every other signal whose default action ends a process, in the intro's
+    # drawing: the terminal put back, status 128 + the signal's number.
+    for signal in INT HUP QUIT USR1 USR2 ALRM PIPE; do
+      start 100 30
+      eventually "SIG$signal: the magazine did not start" eval '[ "$(modes)" = "1 0 0" ] && traced "mode 13h"'
+      kill -s "$signal" "$(pid)"
+      eventually "the magazine did not end on SIG$signal" ended
+      status=$((128 + $(kill -l "$signal")))
+      shows "status=$status" || fail "SIG$signal did not end the magazine with status $status"
+      [ "$(grep -v vsync "$work/trace" | tail -n 1 | cut -d' ' -f2-)" = "exit $status" ] ||
+        fail "SIG$signal: the trace does not end with exit $status"
+      check_terminal_restored
+      t kill-session -t gvh
+      rm -f "$work/trace" "$work/pid" "$work/go"
+    done
+    ;;
+  stop)
+    # Stopped from outside (SIGTSTP) under a shell with job control: the shell
+    # gets its terminal back; after `fg` the magazine takes it again.
+    start_with_job_control
+    wait_for_main_menu
+    kill -s TSTP "$(pid)"
+    eventually "the shell did not take over after SIGTSTP" shows "STOPPED-END"
+    shows "STOPPED 148" || fail "the shell did not see the magazine stop"
+    check_terminal_restored STOPPED STOPPED-END
+    shows "Back To The Real World" && fail "the magazine's screen stayed while it was stopped"
+    t send-keys -t gvh Enter  # the shell's read; then fg
+    eventually "the menu did not come back after fg" shows "Back To The Real World"
+    eventually "after fg: alternate screen, cursor, autowrap are $(modes)" eval '[ "$(modes)" = "1 0 0" ]'
+    # Raw again: a key reaches the magazine at once, as itself.
+    t send-keys -t gvh Down
+    eventually "after fg, Down did not arrive as 0 80" traced "key 0 80"
+    escape_to_the_end
+    shows "status=0" || fail "the exit status is not 0"
     check_terminal_restored
     ;;
   resize)

@@ -8,3 +8,9 @@ add_test(NAME window.real_window
   COMMAND ${CMAKE_SOURCE_DIR}/tests/window/window_test.sh
           $<TARGET_FILE:glimmervoxhaven> $<TARGET_FILE:window_probe>)
 set_tests_properties(window.real_window PROPERTIES LABELS "window" TIMEOUT 300)
+
+# The X server killed under the running window: the way out still holds.
+add_test(NAME window.display_loss
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/window/display_loss_test.sh
+          $<TARGET_FILE:glimmervoxhaven> $<TARGET_FILE:window_probe>)
+set_tests_properties(window.display_loss PROPERTIES LABELS "window" TIMEOUT 300)

@@ -28,6 +28,8 @@ uint64_t StartOfDayUs() { return uint64_t{machine.start_time_of_day_s} * 1000000
 
 // Absolute ticks since the midnight before the run began.
 uint64_t TicksAtDayUs(uint64_t day_us) { return day_us * kPitHz / (kPitDivisor * 1000000); }
+
+thread_local bool in_timer_interrupt = false;
 }  // namespace
 
 Machine& M() { return machine; }
@@ -39,6 +41,8 @@ void Trace(const std::string& event) {
 }
 
 void BreakKeyboardStreak() { machine.keyboard_was_empty = false; }
+
+bool InTimerInterrupt() { return in_timer_interrupt; }
 
 }  // namespace internal
 
@@ -97,7 +101,10 @@ TickHandler SetTickHandler(TickHandler handler) {
 void RunTimerTick() {
   // The BIOS's own handler at the end of the chain does nothing here: the tick
   // count is read from the clock.
-  if (M().tick_handler != nullptr) M().tick_handler();
+  if (M().tick_handler == nullptr) return;
+  internal::in_timer_interrupt = true;
+  M().tick_handler();
+  internal::in_timer_interrupt = false;
 }
 
 void DelayMs(uint32_t ms) {

@@ -46,6 +46,10 @@ Machine& M();
 uint64_t Now();
 void Trace(const std::string& event);
 void BreakKeyboardStreak();
+// True on the thread that runs the int 1Ch chain, while it runs: the handler's
+// port writes are not polls of the program and leave its spin tracking alone
+// (the chain may run on an audio thread while the program spins on 3DAh).
+bool InTimerInterrupt();
 
 // Power-on palettes of the two video modes.
 void LoadTextPalette(std::array<uint8_t, 768>& dac);

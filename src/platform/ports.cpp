@@ -81,7 +81,7 @@ uint64_t RetraceEndUs(uint64_t n) { return RetraceStartUs(n) + kRetraceUs; }
 
 uint8_t In(uint16_t port) {
   if (port == kInputStatus) return ReadInputStatus();
-  M().last_op = internal::LastOp::kOther;
+  if (!internal::InTimerInterrupt()) M().last_op = internal::LastOp::kOther;
   switch (port) {
     case kDacData:
       return ReadDacData();
@@ -94,7 +94,7 @@ uint8_t In(uint16_t port) {
 
 void Out(uint16_t port, uint8_t value) {
   internal::Machine& m = M();
-  m.last_op = internal::LastOp::kOther;
+  if (!internal::InTimerInterrupt()) m.last_op = internal::LastOp::kOther;
   switch (port) {
     case kDacReadIndex:
       m.dac_read_entry = value;

@@ -13,8 +13,7 @@ bin=$(realpath "$2")
 probe=$(realpath "$3")
 match=$(realpath "$4")
 work=$(mktemp -d)
-export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/../window/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-xvfb=""
+source "$(dirname "$(realpath "$0")")/../window/display.sh"
 term=""
 cleanup() {
   if [ -n "$term" ]; then kill "$term" 2>/dev/null || true; wait "$term" 2>/dev/null || true; fi
@@ -37,8 +36,7 @@ mkdir -p "$work/refs"
 grep -qx "mode 13h" "$work/refs/picture.txt" || fail "the reference at 9 s is not the picture"
 
 # --- xterm on a display of its own ------------------------------------------
-source "$(dirname "$(realpath "$0")")/../xvfb.sh"
-xvfb_up "$work" 1024x768
+start_x_server "$work" 1024x768
 columns=100
 rows=32
 run="'$bin' --terminal --mute --trace=trace 2>stderr; echo status=\$? > status"

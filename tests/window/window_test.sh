@@ -4,8 +4,8 @@
 # the headless front-end's snapshots, at its size, resized and in full screen;
 # what the keys typed with xdotool do; the volume keys heard through SDL's disk
 # audio driver and never given to the magazine; the closing screen that stays
-# until a key; and every way out (Escape, closing the window, SIGTERM, SIGINT)
-# ending with status 0 and no screen-save file left behind.
+# until a key; and every way out (Escape and closing the window with status 0,
+# SIGTERM and SIGINT with 143 and 130) leaving no screen-save file behind.
 # A key is typed only once the program waits for one, in the window as in the
 # headless references, so both go through the same screens.
 # usage: window_test.sh GLIMMERVOXHAVEN WINDOW_PROBE
@@ -14,18 +14,12 @@ bin=$(realpath "$1")
 probe=$(realpath "$2")
 title="Glimmervoxhaven Issue #2"
 work=$(mktemp -d)
-# In the sanitizer build: the system's libraries keep some memory to the end.
-export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-xvfb=""
-wm=""
-app=""
-idle_wm=""
+source "$(dirname "$(realpath "$0")")/display.sh"
 
+idle_wm=""
 cleanup() {
-  if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then kill -KILL "$app" 2>/dev/null || true; fi
-  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi
   if [ -n "$idle_wm" ]; then kill "$idle_wm" 2>/dev/null || true; wait "$idle_wm" 2>/dev/null || true; fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+  stop_processes
   [ -n "${WINDOW_TEST_KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -72,12 +66,7 @@ status=0
 [ "$(grep -c . "$work/nodisplay")" -eq 1 ] || fail "without a display: $(cat "$work/nodisplay")"
 
 # --- A display of our own, with a window manager -------------------------------
-source "$(dirname "$(realpath "$0")")/../xvfb.sh"
-xvfb_up "$work" 1280x1024
-command -v openbox >/dev/null || fail "openbox is not installed (./build.sh installs it)"
-HOME="$work" XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm=$!
-"$probe" wm 20 || fail "openbox did not start: $(cat "$work/wm.log")"
+start_display "$work" "$probe"
 
 run=0
 wid=""
@@ -140,14 +129,14 @@ heard_over() {  # silent|sound SECONDS: what the next SECONDS of output are, aft
   fi
 }
 key_events() { grep -c ' key ' "$work/run/trace.$run" || true; }
-ends_with_status_0() {
+ends_with_status() {  # expected status
   local status=0
   for _ in $(seq 1200); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
   kill -0 "$app" 2>/dev/null && fail "run $run: the program did not end"
   wait "$app" || status=$?
   app=""
-  [ "$status" -eq 0 ] || fail "run $run: exit status $status"
-  [ "$(tail -n 1 "$work/run/trace.$run" | cut -d' ' -f2-)" = "exit 0" ] || fail "run $run: the trace does not end with exit 0"
+  [ "$status" -eq "$1" ] || fail "run $run: exit status $status, not $1"
+  [ "$(tail -n 1 "$work/run/trace.$run" | cut -d' ' -f2-)" = "exit $1" ] || fail "run $run: the trace does not end with exit $1"
   if compgen -G "$work/run/KVX\$SV.*" >/dev/null; then fail "run $run: a screen-save file was left"; fi
   [ "$(grep -c . "$work/run/stderr.$run" || true)" -le 1 ] || fail "run $run: more than one line on standard error"
 }
@@ -206,7 +195,7 @@ kill -0 "$app" 2>/dev/null || fail "run $run: the window closed at the magazine'
 title_is "$title - press a key to close"
 expect final 1
 keys space
-ends_with_status_0
+ends_with_status 0
 
 # 2. Alt held while 2, 5, 5 are typed on the keypad gives character 255 and
 #    opens the hidden article; then the window is closed as a window manager
@@ -217,29 +206,26 @@ xdotool keydown Alt_L key --delay 60 KP_Down KP_Begin KP_Begin keyup Alt_L
 traced "key 255 0"
 expect hidden
 "$probe" close "$wid"
-ends_with_status_0
+ends_with_status 0
 
-# 3. SIGTERM (started in full screen) and SIGINT end it as cleanly.
+# 3. SIGTERM (started in full screen) and SIGINT end it as cleanly, with 128 + the signal.
 start --fullscreen
 size_is 1280x1024
 expect first 120
 kill -s TERM "$app"
-ends_with_status_0
+ends_with_status 143
 start
 expect first 120
 kill -s INT "$app"
-ends_with_status_0
+ends_with_status 130
 
 # 4. A bare X server, no window manager: full screen from the start, F11 and Alt+Enter off and
 #    on again, each time the whole picture. Then a window manager that claims the desktop
 #    conventions and answers no request: F11 asks it in vain, and the window stays whole. Then
 #    the end option closes the window at once.
-kill "$wm" 2>/dev/null || true
-wait "$wm" 2>/dev/null || true
+stop_processes
 wm=""
-kill "$xvfb" 2>/dev/null || true
-wait "$xvfb" 2>/dev/null || true
-xvfb_up "$work" 1280x1024
+start_x_server "$work"
 start --fullscreen --exit-at-end
 size_is 1280x1024
 expect first 120
@@ -270,6 +256,6 @@ keys Escape
 traced "exit 0"
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$app" 2>/dev/null && fail "run $run: --exit-at-end left the window open"
-ends_with_status_0
+ends_with_status 0
 
 echo "window test: 5 runs passed"

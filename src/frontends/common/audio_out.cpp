@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <mutex>
 
+#include "frontends/common/end_signals.h"
 #include "platform/fm_chip.h"
 #include "platform/host.h"
 
@@ -25,6 +27,7 @@ constexpr uint64_t kMaxCatchUpTicks = 4;
 struct {
   std::atomic<SDL_AudioDeviceID> device{0};  // set once the device plays
   bool subsystem_open = false;
+  bool stop_at_exit = false;  // StopAudioOut registered with atexit
   // Opens the device off the caller's thread; an SDL thread, so that SDL frees
   // what it keeps per thread (its error text) when it ends.
   SDL_Thread* opener = nullptr;
@@ -103,6 +106,9 @@ class QuietStderr {
 
 SDL_AudioDeviceID OpenDevice() {
   const QuietStderr quiet;
+  // The audio thread (and any a sound library starts) is made now and takes
+  // this mask: signals from outside stay with the main thread's handlers.
+  const OutsideSignalsBlocked blocked;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
   state.subsystem_open = true;
   SDL_AudioSpec want{};
@@ -140,6 +146,12 @@ void PrepareStart(bool mute) {
   // The front-end handles SIGINT and SIGTERM itself; SDL would turn them into
   // quit events that a terminal front-end never reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (!state.stop_at_exit) {
+    // Whatever ends the process (a library's own exit included) stops the
+    // device before the static destructors free the FM chip it renders.
+    state.stop_at_exit = true;
+    std::atexit(StopAudioOut);
+  }
 }
 
 }  // namespace
@@ -155,6 +167,7 @@ bool StartAudioOut(bool mute) {
 
 void StartAudioOutInBackground(bool mute) {
   PrepareStart(mute);
+  const OutsideSignalsBlocked blocked;  // the opener and the threads it starts leave them to the main thread
   state.opener = SDL_CreateThread(
       [](void*) { return OpenAndStart() ? 0 : 1; }, "gvh-sound-open", nullptr);
   if (state.opener == nullptr) OpenAndStart();  // no thread to be had: open it here

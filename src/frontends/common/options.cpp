@@ -71,10 +71,10 @@ const char* UsageText() {
       "keys the magazine never receives (in the window, and in a terminal that sends them):\n"
       "  F11, Alt+Enter           full screen on and off (the window)\n" +
       HostKeysHelp() +
-      "exit status: 0 after the closing screen, 2 usage error, 3 a headless script ended\n"
-      "while the magazine waits for a key, 4 an output (trace, audio, recording, snapshot,\n"
-      "exported file) could not be written, 203 out of memory, 128+N ended by signal N (130 SIGINT,\n"
-      "143 SIGTERM, 129 SIGHUP)\n";
+      "exit status: 0 after the closing screen, 1 the window's display went away, 2 usage\n"
+      "error, 3 a headless script ended while the magazine waits for a key, 4 an output\n"
+      "(trace, audio, recording, snapshot, exported file) could not be written, 203 out of\n"
+      "memory, 128+N ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP)\n";
   return text.c_str();
 }
 

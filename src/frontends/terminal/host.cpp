@@ -196,7 +196,7 @@ class TerminalHost final : public pc::Host {
     if (const int quit = TakeQuitSignal(); quit != 0) {
       if (quit == SIGHUP) terminal_alive_ = false;
       interrupted_ = true;
-      pc::Terminate(0);
+      pc::TerminateBySignal(quit);
     }
     if (TakeContinued()) {
       ReapplyTerminalMode();
@@ -209,11 +209,12 @@ class TerminalHost final : public pc::Host {
     if (columns_ < kNeededColumns || rows_ < kNeededRows) WaitForRoom();
   }
 
-  // The terminal went away: nothing more can be shown or read.
+  // The terminal went away: nothing more can be shown or read. It ends as
+  // the hang-up signal that comes with it would.
   void Hangup() {
     terminal_alive_ = false;
     interrupted_ = true;
-    pc::Terminate(0);
+    pc::TerminateBySignal(SIGHUP);
   }
 
   void ReadSize() {
@@ -236,7 +237,7 @@ class TerminalHost final : public pc::Host {
       if (quit != 0) {
         terminal_alive_ = quit != SIGHUP;
         interrupted_ = true;
-        pc::Terminate(0);
+        pc::TerminateBySignal(quit);
       }
       if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) Hangup();
       if (TakeContinued()) ReapplyTerminalMode();
@@ -245,7 +246,7 @@ class TerminalHost final : public pc::Host {
       while ((n = ::read(STDIN_FILENO, bytes, sizeof bytes)) > 0) {
         if (std::memchr(bytes, 3, static_cast<size_t>(n)) != nullptr) {
           interrupted_ = true;
-          pc::Terminate(0);
+          pc::TerminateBySignal(SIGINT);  // the terminal's interrupt key, read raw
         }
       }
       TakeResized();
@@ -333,7 +334,9 @@ class TerminalHost final : public pc::Host {
   void Write(const std::string& bytes) {
     const char* p = bytes.data();
     size_t left = bytes.size();
-    while (left > 0 && terminal_alive_) {
+    // A stop in the middle leaves the rest of the frame unwritten: the shell
+    // has the screen, and the whole frame is drawn anew on SIGCONT.
+    while (left > 0 && terminal_alive_ && !TerminalSuspended()) {
       const ssize_t n = ::write(STDOUT_FILENO, p, left);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {

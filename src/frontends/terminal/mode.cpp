@@ -1,14 +1,18 @@
 #include "frontends/terminal/mode.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+
+#include "frontends/common/end_signals.h"
 
 namespace {
 
@@ -18,15 +22,20 @@ constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
 // cursor shown, the normal screen back.
 constexpr char kLeaveSequence[] = "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
 
-constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Stop the process by default: from outside (SIGTSTP), or on touching the
+// terminal from the background (SIGTTIN, SIGTTOU).
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
+// Lock-free atomics: the handlers write them, the main thread reads them.
+static_assert(std::atomic<int>::is_always_lock_free);
 static struct {
   struct termios saved {};
-  volatile sig_atomic_t active = 0;  // the terminal is ours and must be put back
-  volatile sig_atomic_t quit_signal = 0;
-  volatile sig_atomic_t resized = 0;
-  volatile sig_atomic_t continued = 0;
+  std::atomic<int> active{0};     // the terminal is ours and must be put back
+  std::atomic<int> suspended{0};  // put back for a stop, not yet set up again
+  std::atomic<int> quit_signal{0};
+  std::atomic<int> resized{0};
+  std::atomic<int> continued{0};
   char leave_extra[64] = {};  // RestoreOnLeave's bytes
   volatile sig_atomic_t leave_extra_length = 0;
   int wake_pipe[2] = {-1, -1};
@@ -54,17 +63,17 @@ void Wake() {
 }
 
 void OnQuit(int signal_number) {
-  state.quit_signal = signal_number;
+  state.quit_signal.store(signal_number);
   Wake();
 }
 
 void OnResize(int) {
-  state.resized = 1;
+  state.resized.store(1);
   Wake();
 }
 
 void OnContinue(int) {
-  state.continued = 1;
+  state.continued.store(1);
   Wake();
 }
 
@@ -73,15 +82,37 @@ void WriteLeave() {
   WriteRaw(state.leave_extra, static_cast<size_t>(state.leave_extra_length));
 }
 
+// The terminal as it was, with async-signal-safe calls only.
+void PutTerminalBack() {
+  WriteLeave();
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &state.saved);
+}
+
+// A stop: the terminal goes back to the shell first, then the process stops as
+// the signal's default would have it. SIGCONT lets the main thread set the
+// terminal up again (ReapplyTerminalMode).
+void OnStop(int signal_number) {
+  const int saved_errno = errno;
+  if (state.active.load() != 0 && state.suspended.exchange(1) == 0) PutTerminalBack();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  ::sigaction(signal_number, &stop, &ours);
+  ::raise(signal_number);  // pending while this handler runs
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, signal_number);
+  ::pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);  // stopped here until SIGCONT
+  ::sigaction(signal_number, &ours, nullptr);
+  errno = saved_errno;
+}
+
 // A crash: put the terminal back with async-signal-safe calls only, then let
 // the signal do what it did before (a core dump, or a sanitizer's report).
 void OnCrash(int signal_number) {
   const int saved_errno = errno;
-  if (state.active) {
-    state.active = 0;
-    WriteLeave();
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &state.saved);
-  }
+  if (state.active.exchange(0) != 0 && state.suspended.load() == 0) PutTerminalBack();
   ::sigaction(signal_number, &state.previous_crash[signal_number], nullptr);
   errno = saved_errno;
   ::raise(signal_number);
@@ -108,9 +139,17 @@ void InstallHandlers() {
   stack.ss_sp = state.alternate_stack;
   stack.ss_size = sizeof state.alternate_stack;
   ::sigaltstack(&stack, nullptr);  // a stack overflow still gets its terminal back
-  for (const int s : kQuitSignals) Handle(s, OnQuit, nullptr);
+  CatchEndingSignals(OnQuit, SA_ONSTACK);
   Handle(SIGWINCH, OnResize, nullptr);
   Handle(SIGCONT, OnContinue, nullptr);
+  struct sigaction stop {};
+  stop.sa_handler = OnStop;
+  sigemptyset(&stop.sa_mask);
+  // While one stop is handled the others wait: a put-back from the background
+  // then goes through instead of stopping midway.
+  for (const int s : kStopSignals) sigaddset(&stop.sa_mask, s);
+  stop.sa_flags = SA_ONSTACK;
+  for (const int s : kStopSignals) ::sigaction(s, &stop, nullptr);
   for (const int s : kCrashSignals) Handle(s, OnCrash, &state.previous_crash[s]);
   std::atexit(LeaveTerminalMode);
 }
@@ -125,7 +164,10 @@ void ApplyRawMode() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  // From the background this stops the process (SIGTTOU) until it is in the
+  // foreground again; the call is then made anew.
+  while (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace
@@ -141,23 +183,26 @@ bool EnterTerminalMode(std::string& error) {
   }
   InstallHandlers();
   ApplyRawMode();
-  state.active = 1;
+  state.active.store(1);
   WriteRaw(kEnterSequence, sizeof kEnterSequence - 1);
   return true;
 }
 
 void ReapplyTerminalMode() {
-  if (!state.active) return;
+  if (state.active.load() == 0) return;
   ApplyRawMode();
   WriteRaw(kEnterSequence, sizeof kEnterSequence - 1);
+  state.suspended.store(0);
 }
 
 void LeaveTerminalMode() {
-  if (!state.active) return;
-  state.active = 0;
+  if (state.active.exchange(0) == 0) return;
+  if (state.suspended.load() != 0) return;  // put back when it stopped, and not taken since
   WriteLeave();
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &state.saved);
 }
+
+bool TerminalSuspended() { return state.suspended.load() != 0; }
 
 void RestoreOnLeave(const char* bytes) {
   const size_t length = std::strlen(bytes);
@@ -175,23 +220,11 @@ bool TerminalSize(int& columns, int& rows) {
   return true;
 }
 
-int TakeQuitSignal() {
-  const int s = state.quit_signal;
-  state.quit_signal = 0;
-  return s;
-}
+int TakeQuitSignal() { return state.quit_signal.exchange(0); }
 
-bool TakeResized() {
-  const bool r = state.resized != 0;
-  state.resized = 0;
-  return r;
-}
+bool TakeResized() { return state.resized.exchange(0) != 0; }
 
-bool TakeContinued() {
-  const bool c = state.continued != 0;
-  state.continued = 0;
-  return c;
-}
+bool TakeContinued() { return state.continued.exchange(0) != 0; }
 
 int SignalWakeFd() { return state.wake_pipe[0]; }
 

@@ -8,11 +8,13 @@
 // Raw mode on standard input, the drawing state on standard output, and the
 // signal handlers. False, with a reason, when either is not a terminal.
 bool EnterTerminalMode(std::string& error);
-// Raw mode and the drawing state again, after the process was stopped and
-// continued (the shell may have reset the terminal meanwhile).
+// Raw mode and the drawing state again, after the process was stopped (the
+// terminal was put back before it stopped) and continued.
 void ReapplyTerminalMode();
 // Everything as it was before EnterTerminalMode; does nothing the second time.
 void LeaveTerminalMode();
+// The process was stopped and gave the terminal back; true until ReapplyTerminalMode.
+bool TerminalSuspended();
 
 // Bytes that give back something else the program changed on the terminal
 // (the Linux console's palette, the sixel colour registers), sent after the
@@ -23,7 +25,7 @@ void RestoreOnLeave(const char* bytes);
 bool TerminalSize(int& columns, int& rows);
 
 // Signals noted by the handlers and taken by the main thread.
-int TakeQuitSignal();  // SIGINT, SIGTERM or SIGHUP; 0 when none came
+int TakeQuitSignal();  // a signal that ends processes (end_signals.h); 0 when none came
 bool TakeResized();    // SIGWINCH
 bool TakeContinued();  // SIGCONT
 // Becomes readable when a signal arrives, so that a sleep ends at once.

@@ -4,8 +4,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +17,10 @@
 
 #include "frontends/common/audio_out.h"
 #include "frontends/common/host_keys.h"
+#include "frontends/common/end_signals.h"
 #include "frontends/common/screenshot.h"
 #include "frontends/common/trace_file.h"
+#include "frontends/window/display_loss.h"
 #include "frontends/window/keys.h"
 #include "frontends/common/pacing.h"
 #include "frontends/window/video.h"
@@ -28,8 +30,18 @@
 
 namespace {
 
-volatile std::sig_atomic_t signalled = 0;
-void OnSignal(int /*signal*/) { signalled = 1; }
+// The X server went away: the window is gone and no Xlib call may follow.
+constexpr int kDisplayLostStatus = 1;
+
+// What the signal handler and the lost-display hook leave for the way out.
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler writes it");
+struct {
+  std::atomic<int> ending_signal{0};  // the signal that ends the run, 0 until one comes
+  bool display_lost = false;
+  int exit_status = -1;  // the status of a way out under way
+} state = {};
+
+void OnSignal(int signal_number) { state.ending_signal.store(signal_number); }
 
 // How often a busy program's polls pump events and look for a due frame.
 constexpr uint64_t kServiceIntervalUs = 1000;
@@ -105,14 +117,20 @@ class WindowHost final : public pc::Host {
     trace_.Flush();
   }
 
-  void Exiting(int /*status*/) override {
+  void Exiting(int status) override {
+    state.exit_status = status;
     StopAudioOut();
     // The magazine's own end leaves its last screen up, as it stayed on the
-    // display after the return to DOS; a closed window or a signal does not.
-    if (!window_closed_ && signalled == 0 && !options_.exit_at_end) StayOnClosingScreen();
+    // display after the return to DOS; a closed window, a signal or a lost
+    // display does not.
+    if (!window_closed_ && state.ending_signal.load() == 0 && !state.display_lost && !options_.exit_at_end) {
+      StayOnClosingScreen();
+    }
     WriteStats();
-    CloseVideo();
-    SDL_Quit();
+    if (!state.display_lost) {
+      CloseVideo();
+      SDL_Quit();
+    }
     trace_.Close();
   }
 
@@ -121,7 +139,7 @@ class WindowHost final : public pc::Host {
   // repeats, clock ticks and a frame when one is due.
   void Service(uint64_t now) {
     next_service_us_ = now + kServiceIntervalUs;
-    if (signalled != 0) pc::Terminate(0);
+    if (const int s = state.ending_signal.load(); s != 0) pc::TerminateBySignal(s);
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) HandleEvent(event, now);
     for (const pc::Key key : DueRepeats(keyboard_, now)) {
@@ -165,13 +183,14 @@ class WindowHost final : public pc::Host {
   }
 
   // After the magazine's end: its last screen, the cursor blinking where it
-  // left it, until a key, a click, closing the window or a signal. The sound
-  // device is closed by now; no clock tick runs any more.
+  // left it, until a key, a click, closing the window or a signal (the run
+  // keeps the magazine's status: its end is under way). The sound device is
+  // closed by now; no clock tick runs any more.
   void StayOnClosingScreen() {
     note_until_us_ = 0;
     SetWindowNote("press a key to close");
     InvalidateVideo();
-    while (signalled == 0) {
+    while (state.ending_signal.load() == 0) {
       const uint64_t now = NowUs();
       PresentIfDue(now);
       const pc::Screen screen = pc::CurrentScreen();
@@ -294,7 +313,7 @@ class WindowHost final : public pc::Host {
         HandleEvent(event, NowUs());
         return;
       }
-      if (signalled != 0) return;
+      if (state.ending_signal.load() != 0) return;
     }
     std::this_thread::sleep_until(start_ + std::chrono::microseconds(until));
   }
@@ -346,12 +365,18 @@ class WindowHost final : public pc::Host {
   uint64_t late_presents_ = 0;  // more than half a frame after their slot
 };
 
-void CatchSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no restart: a sleeping wait returns and sees the flag
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+// The sound stops first (its thread renders the FM chip, which the way out
+// frees), then the machine's own way out, without a word more to the display.
+void OnDisplayLost() {
+  // Lost while the window closes at the end: the files are gone, the sound
+  // stopped and the trace written; the run keeps the status it ends with.
+  if (state.exit_status >= 0) std::_Exit(state.exit_status);
+  state.display_lost = true;
+  StopAudioOut();
+  const char* name = std::getenv("DISPLAY");
+  std::fprintf(stderr, "glimmervoxhaven: the connection to display %s was lost; the magazine ends\n",
+               name != nullptr ? name : "(unnamed)");
+  pc::Terminate(kDisplayLostStatus);
 }
 
 }  // namespace
@@ -400,7 +425,8 @@ int RunWindow(const Options& options) {
     SDL_Quit();
     return 2;
   }
-  CatchSignals();
+  CatchEndingSignals(OnSignal);
+  CatchDisplayLoss(OnDisplayLost);
   pc::AttachHost(host);
   pc::ResetMachine();
   RunProgram();

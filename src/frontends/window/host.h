@@ -5,5 +5,6 @@
 
 // Runs the magazine in a window. Returns only when no window can be opened
 // (status 2, after a line on standard error); otherwise the magazine's own
-// end, a closed window or SIGINT/SIGTERM/SIGHUP leaves the process.
+// end, a closed window (status 0), a signal that ends processes (128 + its
+// number) or a lost display (status 1, after a line) leaves the process.
 int RunWindow(const Options& options);

@@ -1,0 +1,27 @@
+// The signals that end a run from outside: every one whose default action ends
+// the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, ...
+// and the real-time ones), the faults a crash raises aside. A front-end catches
+// them and leaves through pc::TerminateBySignal (status 128 + the signal's
+// number) with its screen, terminal and files put back.
+#pragma once
+#include <csignal>
+
+// Installs `handler` for every ending signal, without SA_RESTART (a blocked
+// wait ends at once) and with `flags` (SA_ONSTACK, ...). A real-time signal
+// that something else already handles or ignores is left to it.
+void CatchEndingSignals(void (*handler)(int), int flags = 0);
+
+// While one lives, the calling thread blocks every signal that comes from
+// outside, and the threads it starts meanwhile inherit that: such signals go
+// to the main thread, whose handlers and flags expect them there. The faults a
+// thread raises itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, ...) stay.
+class OutsideSignalsBlocked {
+ public:
+  OutsideSignalsBlocked();
+  ~OutsideSignalsBlocked();
+  OutsideSignalsBlocked(const OutsideSignalsBlocked&) = delete;
+  OutsideSignalsBlocked& operator=(const OutsideSignalsBlocked&) = delete;
+
+ private:
+  sigset_t saved_;
+};

@@ -1,0 +1,42 @@
+# Sourced by the window tests and the picture terminals' test: an X display of
+# their own (Xvfb), with openbox as its window manager for a window, and the way
+# to end what a test started (the pids: the program's in app, the window
+# manager's in wm, the X server's in xvfb).
+
+# In the sanitizer build: the system's libraries keep some memory to the end.
+export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "${BASH_SOURCE[0]}")")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+xvfb=""
+wm=""
+app=""
+
+stop_processes() {
+  if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then kill -KILL "$app" 2>/dev/null || true; fi
+  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+}
+
+# Starts an X server alone in folder WORK, of SIZE (1280x1024 unless given),
+# and sets DISPLAY and xvfb; calls the sourcing script's fail when it does not start.
+#   start_x_server WORK [WIDTHxHEIGHT]
+start_x_server() {
+  local work=$1 size=${2:-1280x1024}
+  rm -f "$work/display"
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+# The X server with openbox on it, in folder WORK: sets DISPLAY, xvfb and wm.
+#   start_display WORK WINDOW_PROBE
+start_display() {
+  local work=$1 probe=$2
+  start_x_server "$work"
+  command -v openbox >/dev/null || fail "openbox is not installed (./build.sh installs it)"
+  HOME="$work" XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 &
+  wm=$!
+  "$probe" wm 20 || fail "openbox did not start: $(cat "$work/wm.log")"
+}
