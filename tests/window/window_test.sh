@@ -98,8 +98,8 @@ to_main_menu() {  # past whatever comes before the main menu (the intro runs in 
     expect main
   fi
 }
-traced() {  # event: waits until the trace has it
-  for _ in $(seq 200); do grep -q " $1\$" "$work/run/trace.$run" && return 0; sleep 0.05; done
+traced() {  # event [seconds]: waits until the trace has it
+  for _ in $(seq $((${2:-10} * 20))); do grep -q " $1\$" "$work/run/trace.$run" && return 0; sleep 0.05; done
   fail "run $run: the trace never shows '$1'"
 }
 size_is() {  # WIDTHxHEIGHT: waits until the window has that size
@@ -189,7 +189,7 @@ for toggle in F11 alt+Return; do
   size_is 1200x600
 done
 keys Escape
-traced "exit 0"
+traced "exit 0" 60  # the exit sequence runs its fades in real time
 sleep 2
 kill -0 "$app" 2>/dev/null || fail "run $run: the window closed at the magazine's end"
 title_is "$title - press a key to close"
@@ -253,7 +253,7 @@ wait "$idle_wm" 2>/dev/null || true
 idle_wm=""
 to_main_menu
 keys Escape
-traced "exit 0"
+traced "exit 0" 60  # the exit sequence runs its fades in real time
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$app" 2>/dev/null && fail "run $run: --exit-at-end left the window open"
 ends_with_status 0
