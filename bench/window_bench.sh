@@ -2,8 +2,11 @@
 # Figures for the window front-end, under an Xvfb of its own (no window manager):
 #   - CPU of the idle main menu: percent of one core over ten seconds, without a
 #     sound device and with SDL's disk driver standing in for one (the FM chip
-#     is then emulated in real time);
+#     is then emulated in real time), with each FM core (--opl=nuked, woody);
 #   - time from the start of the process to the first frame presented (five runs);
+#   - the start-up: the longest time without a frame in the first second after
+#     the first frame, every frame presented, over 50 runs with SDL's default
+#     sound device (whatever this machine has) and 50 with the disk driver;
 #   - peak memory (resident set) of a run that idles in the main menu;
 #   - the presented frame rate when every frame is presented, against 70.086 Hz.
 # The main menu is reached as a person reaches it: the intro runs, a key passes
@@ -45,12 +48,14 @@ stat_of() { awk -v k="$1" '$1 == k { print $2 }' "$2"; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 # One run: [menu] waits for the main menu, measures CPU over `span` seconds, ends with SIGTERM.
-run() {  # name menu|now span [env...]
+run() {  # name menu|now span [VAR=value... --option...]
   local name=$1 when=$2 span=$3
   shift 3
+  local envs=() opts=()
+  for a in "$@"; do if [[ $a == --* ]]; then opts+=("$a"); else envs+=("$a"); fi; done
   local start_us
   start_us=$(($(date +%s%N) / 1000))
-  (cd "$work" && exec env GVH_WINDOW_STATS="$work/$name.stats" "$@" "$bin" --window 2>>"$work/stderr") &
+  (cd "$work" && exec env GVH_WINDOW_STATS="$work/$name.stats" "${envs[@]}" "$bin" --window "${opts[@]}" 2>>"$work/stderr") &
   app=$!
   local wid
   wid=$("$probe" find "Glimmervoxhaven Issue #2" 20)
@@ -79,6 +84,8 @@ run idle menu 10
 idle_cpu=$(percent idle 10)
 run sound menu 10 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 sound_cpu=$(percent sound 10)
+run woody menu 10 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null --opl=woody
+woody_cpu=$(percent woody 10)
 
 firsts=()
 for i in 1 2 3 4 5; do
@@ -87,14 +94,34 @@ for i in 1 2 3 4 5; do
 done
 sorted=$(printf '%s\n' "${firsts[@]}" | sort -n | tr '\n' ' ')
 
+# The start-up gap: 50 runs a sound device each way.
+gaps() {  # label [env...]: sorted gaps in ms, and how many are above 20 ms
+  local label=$1 list=()
+  shift
+  for i in $(seq 50); do
+    run "gap-$label-$i" now 1.5 GVH_WINDOW_EVERY_FRAME=1 "$@"
+    list+=("$(stat_of start_up_gap_us "$work/gap-$label-$i.stats") $(stat_of start_up_gap_end_us "$work/gap-$label-$i.stats")")
+  done
+  printf '%s\n' "${list[@]}" | sort -n | awk -v l="$label" '
+    { v[NR] = $1; if ($1 > 20000) { over++; at = at sprintf(" %.0f", $2 / 1000) } }
+    END { printf "  %-22s median %.1f ms, 90th %.1f ms, worst %.1f ms; %d of %d above 20 ms%s\n",
+                 l ":", v[int(NR / 2) + 1] / 1000, v[int(NR * 0.9)] / 1000, v[NR] / 1000, over, NR,
+                 over ? " (ending at" at " ms after the first frame)" : "" }'
+}
+gap_default=$(gaps default)
+gap_disk=$(gaps disk SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null)
+
 run every now 10 GVH_WINDOW_EVERY_FRAME=1
 rate=$(stat_of present_rate_hz "$work/every.stats")
 interval=$(stat_of min_present_interval_us "$work/every.stats")
 every_cpu=$(percent every 10)
 
 echo "idle main menu CPU:         ${idle_cpu} % of one core over 10 s (goal: under 2 %)"
-echo "  the same with a device:   ${sound_cpu} % (the FM chip emulated at 49 716 Hz)"
+echo "  the same with a device:   ${sound_cpu} % with Nuked OPL3, ${woody_cpu} % with Woody (the FM chip emulated at 49 716 Hz)"
 echo "start to first frame:       ${sorted}ms over 5 runs (goal: under 150 ms)"
+echo "longest time without a frame in the first second after the first frame (every frame presented):"
+echo "$gap_default"
+echo "$gap_disk"
 echo "peak memory (idle run):     $(stat_of peak_rss_kib "$work/idle.stats") KiB"
 echo "display's frame time:       ${interval} us (70.086 Hz is 14 268 us)"
 awk -v r="$rate" -v late="$(stat_of late_presents "$work/every.stats")" \

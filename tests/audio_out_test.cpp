@@ -57,6 +57,8 @@ class AudioOutTest : public MachineTest {
   }
   void TearDown() override {
     StopAudioOut();
+    SetAudioVolumePercent(100);
+    SetAudioMuted(false);
     pc::SetTickHandler(previous_);
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILE");
@@ -136,6 +138,56 @@ TEST_F(AudioOutTest, MutePlaysSilenceWithTheSameTicks) {
   const std::vector<int16_t> samples = Played();
   EXPECT_GE(samples.size() / 2, TickFrame(Ticks()));
   for (int16_t s : samples) ASSERT_EQ(s, 0);
+}
+
+// The peak of the left channel over [from, to) frames.
+int Peak(const std::vector<int16_t>& samples, size_t from, size_t to) {
+  int peak = 0;
+  for (size_t i = 2 * from; i < std::min(samples.size(), 2 * to); i += 2) peak = std::max(peak, std::abs(int{samples[i]}));
+  return peak;
+}
+
+TEST_F(AudioOutTest, TheVolumeScalesWhatIsPlayedAndZeroOrTheMuteIsSilence) {
+  UseDiskDevice();
+  KeyOnNote();
+  // The device opens on a thread of its own; the ticks come from the clock meanwhile.
+  StartAudioOutInBackground(false);
+  ASSERT_TRUE(WaitForTicks(3));
+  EXPECT_EQ(NextClockTickUs(), UINT64_MAX) << "the device took the ticks over";
+  const auto played_frames = [&] { return Played().size() / 2; };
+  // Each level plays for a few ticks; the frames where it changed are left out.
+  struct Level {
+    int percent;
+    bool muted;
+    size_t from = 0, to = 0;
+  };
+  Level levels[] = {{100, false}, {50, false}, {0, false}, {100, true}, {100, false}};
+  for (Level& level : levels) {
+    SetAudioVolumePercent(level.percent);
+    SetAudioMuted(level.muted);
+    ASSERT_TRUE(WaitForTicks(1));
+    level.from = played_frames();
+    ASSERT_TRUE(WaitForTicks(3));
+    level.to = played_frames();
+  }
+  StopAudioOut();
+  const std::vector<int16_t> samples = Played();
+  const int full = Peak(samples, levels[0].from, levels[0].to);
+  ASSERT_GT(full, 1000) << "the note is not in the output";
+  EXPECT_NEAR(Peak(samples, levels[1].from, levels[1].to), full / 2, full / 50 + 1);
+  EXPECT_EQ(Peak(samples, levels[2].from, levels[2].to), 0) << "0 %";
+  EXPECT_EQ(Peak(samples, levels[3].from, levels[3].to), 0) << "muted";
+  EXPECT_NEAR(Peak(samples, levels[4].from, levels[4].to), full, full / 50 + 1) << "back";
+}
+
+TEST_F(AudioOutTest, StoppingWhileTheDeviceIsStillOpeningWaitsForIt) {
+  UseDiskDevice();
+  StartAudioOutInBackground(false);
+  StopAudioOut();
+  EXPECT_NE(NextClockTickUs(), UINT64_MAX) << "no device left playing";
+  StartAudioOutInBackground(true);
+  ASSERT_TRUE(WaitForTicks(2));
+  StopAudioOut();
 }
 
 TEST_F(AudioOutTest, StoppingWhileHoldingTheInterruptLockDoesNotHang) {

@@ -68,6 +68,24 @@ TEST(Options, ParseAndRefuse) {
   }
 }
 
+TEST(Options, TheWindowsEndAndTheFmCore) {
+  std::string error;
+  const char* defaults[] = {"gvh"};
+  const std::optional<Options> plain = ParseOptions(1, defaults, error);
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_FALSE(plain->exit_at_end);
+  EXPECT_EQ(plain->opl, pc::FmCore::kNuked);
+  const char* chosen[] = {"gvh", "--exit-at-end", "--opl=woody"};
+  const std::optional<Options> options = ParseOptions(3, chosen, error);
+  ASSERT_TRUE(options.has_value()) << error;
+  EXPECT_TRUE(options->exit_at_end);
+  EXPECT_EQ(options->opl, pc::FmCore::kWoody);
+  for (const char* bad : {"--opl=", "--opl", "--opl=Nuked", "--exit-at-end=1"}) {
+    const char* argv[] = {"gvh", bad};
+    EXPECT_FALSE(ParseOptions(2, argv, error).has_value()) << bad;
+  }
+}
+
 TEST(HeadlessRun, BadInputStopsBeforeAnythingHappensWithStatus2) {
   const HeadlessResult script = RunHeadless("idle\nkey NOPE\n");
   EXPECT_EQ(script.status, 2);

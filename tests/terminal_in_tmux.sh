@@ -4,7 +4,7 @@
 # The colour depths, the characters of an ASCII locale and the cell mosaics
 # are checked on the screen tmux keeps and on the bytes the magazine sent.
 #   terminal_in_tmux.sh BINARY menus|sigterm|signals|stop|crash|resize|depth-24|depth-256|
-#                              depth-16|no-color|ascii|mosaic-auto|mosaic-sextants
+#                              depth-16|no-color|ascii|mosaic-auto|mosaic-sextants|host_keys
 set -euo pipefail
 binary=$(realpath "$1")
 scenario=$2
@@ -290,6 +290,29 @@ case "$scenario" in
     kill -s TERM "$(cat "$work/pid")"
     eventually "the magazine did not end on SIGTERM" ended
     check_terminal_restored
+    ;;
+  host_keys)
+    # Ctrl+F11, Ctrl+F12 and Ctrl+F10 as xterm sends them: the pane's title shows the volume for
+    # a moment, then its own title comes back; the title screen, which any key passes, stays and
+    # the trace shows no key. A real key still passes it.
+    start 100 30
+    eventually "the title screen never showed" shows "edited by"
+    # (Set now: tmux takes the start-up's kitty query, an APC string, for a title.)
+    t select-pane -t gvh -T "before the run"
+    title_is() { [ "$(t display -p -t gvh '#{pane_title}')" = "$1" ]; }
+    t send-keys -t gvh C-F11 C-F11
+    eventually "Ctrl+F11 did not show the volume" title_is "Glimmervoxhaven Issue #2 - volume 80 %"
+    t send-keys -t gvh C-F12
+    eventually "Ctrl+F12 did not show the volume" title_is "Glimmervoxhaven Issue #2 - volume 90 %"
+    t send-keys -t gvh C-F10
+    eventually "Ctrl+F10 did not mute" title_is "Glimmervoxhaven Issue #2 - sound muted"
+    eventually "the terminal's own title did not come back" title_is "before the run"
+    # (Runners cross the title screen's blanks: a word without one stays readable.)
+    shows "v2.0" || fail "a host key passed the title screen"
+    shows "Back To The Real World" && fail "a host key passed the title screen"
+    traced "key .*" && fail "the magazine received a host key"
+    t send-keys -t gvh Space
+    eventually "Space did not reach the magazine" traced "key 32 57"
     ;;
   *)
     echo "unknown scenario $scenario" >&2

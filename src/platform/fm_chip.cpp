@@ -1,6 +1,7 @@
 #include "platform/fm_chip.h"
 
 #include <adplug/nemuopl.h>
+#include <adplug/wemuopl.h>
 
 #include <memory>
 
@@ -8,16 +9,29 @@ namespace pc {
 namespace {
 
 struct {
-  std::unique_ptr<CNemuopl> chip;
+  FmCore core = FmCore::kNuked;
+  std::unique_ptr<Copl> chip;
   uint8_t selected_register = 0;
 } state = {};
 
-CNemuopl& Chip() {
-  if (!state.chip) state.chip = std::make_unique<CNemuopl>(kFmSampleRate);
+Copl& Chip() {
+  if (!state.chip) {
+    if (state.core == FmCore::kWoody) {
+      state.chip = std::make_unique<CWemuopl>(kFmSampleRate, true, true);  // 16-bit stereo
+    } else {
+      state.chip = std::make_unique<CNemuopl>(kFmSampleRate);
+    }
+  }
   return *state.chip;
 }
 
 }  // namespace
+
+void SelectFmCore(FmCore core) {
+  state.core = core;
+  state.chip.reset();
+  state.selected_register = 0;
+}
 
 void ResetFm() {
   Chip().init();

@@ -1,5 +1,6 @@
 /* The FM chip: an OPL2 behind ports 388h (register select) and 389h (data),
- * emulated by AdPlug's Nuked OPL3 core at 49 716 Hz.
+ * emulated at 49 716 Hz by one of AdPlug's cores: Nuked OPL3 (the default, the
+ * closest to the real chip) or Woody's OPL (about a third of its cost).
  */
 #pragma once
 #include <cstdint>
@@ -7,6 +8,12 @@
 namespace pc {
 
 constexpr int kFmSampleRate = 49716;
+
+enum class FmCore : uint8_t { kNuked, kWoody };
+
+// Chooses the emulator; the chip is made anew, silent, at the next use. Call
+// it before the machine is reset, never while audio is rendered.
+void SelectFmCore(FmCore core);
 
 void ResetFm();
 void FmWritePort(uint16_t port, uint8_t value);

@@ -6,12 +6,16 @@
 //                                         (a headless snapshot), letterboxed at 4:3
 //   window_probe grab ID OUT.png          writes what the window shows
 //   window_probe size ID                  prints its WIDTHxHEIGHT
+//   window_probe title ID                 prints its title (UTF-8)
 //   window_probe resize ID WIDTH HEIGHT   moves it to the top left and resizes it
 //   window_probe close ID                 asks it to close, as a window manager does
+//   window_probe idle-wm SECONDS          for SECONDS, a window manager that says it follows the
+//                                         desktop conventions and answers no request
 // The comparison is by the mean colour of each of the 80 x 25 cells, so the
 // window may scale and smooth as it likes but every label must be where and in
 // the colours the reference has them.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <png.h>
 
@@ -146,7 +150,7 @@ Verdict Compare(const Picture& reference, const Picture& window) {
 
 int Usage() {
   std::fputs("usage: window_probe wm SECONDS | find NAME SECONDS | match ID REFERENCE.png SECONDS |"
-             " grab ID OUT.png | size ID | resize ID WIDTH HEIGHT | close ID\n", stderr);
+             " grab ID OUT.png | size ID | title ID | resize ID WIDTH HEIGHT | close ID | idle-wm SECONDS\n", stderr);
   return 2;
 }
 
@@ -170,6 +174,29 @@ Window FindWindow(Display* display, Window parent_window, const char* name) {
     if (children != nullptr) XFree(children);
   }
   return found;
+}
+
+// The window's title as the desktop shows it: _NET_WM_NAME (UTF-8), else WM_NAME.
+std::string Title(Display* display, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, left = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(display, "UTF8_STRING", False), &type, &format, &items, &left, &data) ==
+          Success &&
+      data != nullptr && format == 8) {
+    title.assign(reinterpret_cast<const char*>(data), items);
+  } else {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name != nullptr) {
+      title = name;
+      XFree(name);
+    }
+  }
+  if (data != nullptr) XFree(data);
+  return title;
 }
 
 // Whether a window manager that follows the desktop conventions runs.
@@ -225,11 +252,31 @@ int Run(Display* display, int argc, char** argv) {
     std::fputs("window_probe: no window manager came up\n", stderr);
     return 1;
   }
+  if (command == "idle-wm" && argc == 3) {
+    // The check window names itself, and the root names it: what a window
+    // manager of the desktop conventions shows. Its requests stay unanswered.
+    const Window root = DefaultRootWindow(display);
+    const Window check = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    const Atom atom = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    for (const Window w : {check, root}) {
+      XChangeProperty(display, w, atom, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&check),
+                      1);
+    }
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::atof(argv[2])));
+    XDeleteProperty(display, root, atom);
+    XSync(display, False);
+    return 0;
+  }
   const Window window = std::strtoul(argv[2], nullptr, 0);
   if (command == "size" && argc == 3) {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, window, &attributes)) return 1;
     std::printf("%dx%d\n", attributes.width, attributes.height);
+    return 0;
+  }
+  if (command == "title" && argc == 3) {
+    std::printf("%s\n", Title(display, window).c_str());
     return 0;
   }
   if (command == "match" && argc == 5) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The window front-end on a real X display (an Xvfb of its own, with openbox as
-# the window manager): what the window shows against the headless front-end's
-# snapshots, at its size, resized and in full screen; what the keys typed with
-# xdotool do; and every way out (Escape and closing the window with status 0,
+# the window manager, then a bare one with none): what the window shows against
+# the headless front-end's snapshots, at its size, resized and in full screen;
+# what the keys typed with xdotool do; the volume keys heard through SDL's disk
+# audio driver and never given to the magazine; the closing screen that stays
+# until a key; and every way out (Escape and closing the window with status 0,
 # SIGTERM and SIGINT with 143 and 130) leaving no screen-save file behind.
 # A key is typed only once the program waits for one, in the window as in the
 # headless references, so both go through the same screens.
@@ -14,7 +16,9 @@ title="Glimmervoxhaven Issue #2"
 work=$(mktemp -d)
 source "$(dirname "$(realpath "$0")")/display.sh"
 
+idle_wm=""
 cleanup() {
+  if [ -n "$idle_wm" ]; then kill "$idle_wm" 2>/dev/null || true; wait "$idle_wm" 2>/dev/null || true; fi
   stop_processes
   [ -n "${WINDOW_TEST_KEEP:-}" ] || rm -rf "$work"
 }
@@ -50,7 +54,7 @@ headless idle "snap first" "${to_menu_headless[@]}" \
   "key ESC" idle "snap back" \
   "key ESC"
 headless idle "snap first" "${to_menu_headless[@]}" "key ALT255" idle "snap hidden" "key ESC" idle "key ESC"
-for name in first second story back article hidden; do
+for name in first second story back article hidden final; do
   [ -s "$work/refs/$name.png" ] || fail "the headless references lack '$name'"
 done
 cmp -s "$work/refs/story.txt" "$work/refs/story-after-ctrl-c.txt" || fail "character 3 changes the story menu"
@@ -66,12 +70,22 @@ start_display "$work" "$probe"
 
 run=0
 wid=""
+sound=()  # the next start's sound: muted, unless a test sets the disk driver here
 start() {  # extra options...
   run=$((run + 1))
-  (cd "$work/run" && exec "$bin" --window --mute --trace="trace.$run" "$@" 2>"stderr.$run") &
+  local audio=(--mute)
+  [ ${#sound[@]} -gt 0 ] && audio=()
+  (cd "$work/run" && exec env "${sound[@]}" "$bin" --window "${audio[@]}" --trace="trace.$run" "$@" 2>"stderr.$run") &
   app=$!
+  sound=()
   wid=$("$probe" find "$title" 20) || fail "run $run: no window appeared"
-  xdotool windowfocus --sync "$wid" || fail "run $run: cannot focus the window"
+  # The window has its name before a window manager has mapped it: focus waits for that.
+  local focused=""
+  for _ in $(seq 100); do
+    if xdotool windowfocus --sync "$wid" 2>/dev/null; then focused=1; break; fi
+    sleep 0.1
+  done
+  [ -n "$focused" ] || fail "run $run: cannot focus the window"
 }
 expect() {  # reference name [seconds]
   "$probe" match "$wid" "$work/refs/$1.png" "${2:-20}" || fail "run $run: the window does not show '$1'"
@@ -84,14 +98,37 @@ to_main_menu() {  # past whatever comes before the main menu (the intro runs in 
     expect main
   fi
 }
-traced() {  # event: waits until the trace has it
-  for _ in $(seq 200); do grep -q " $1\$" "$work/run/trace.$run" && return 0; sleep 0.05; done
+traced() {  # event [seconds]: waits until the trace has it
+  for _ in $(seq $((${2:-10} * 20))); do grep -q " $1\$" "$work/run/trace.$run" && return 0; sleep 0.05; done
   fail "run $run: the trace never shows '$1'"
 }
 size_is() {  # WIDTHxHEIGHT: waits until the window has that size
   for _ in $(seq 200); do [ "$("$probe" size "$wid")" = "$1" ] && return 0; sleep 0.05; done
   fail "run $run: the window is $("$probe" size "$wid"), not $1"
 }
+title_is() {  # TEXT: waits until the title bar says it
+  for _ in $(seq 200); do [ "$("$probe" title "$wid")" = "$1" ] && return 0; sleep 0.05; done
+  fail "run $run: the title is '$("$probe" title "$wid")', not '$1'"
+}
+# The disk driver's output (16-bit stereo): its size now, and whether a stretch is all zeros.
+audio_bytes() { stat -c %s "$work/run/audio.$run"; }
+silent() {  # FROM TO (bytes)
+  cmp -s <(tail -c +"$(($1 + 1))" "$work/run/audio.$run" | head -c "$(($2 - $1))") <(head -c "$(($2 - $1))" /dev/zero)
+}
+heard_over() {  # silent|sound SECONDS: what the next SECONDS of output are, after a moment for the buffers
+  sleep 0.3
+  local from to
+  from=$(audio_bytes)
+  sleep "$2"
+  to=$(audio_bytes)
+  [ "$to" -gt "$((from + 20000))" ] || fail "run $run: the audio device plays no more (from $from to $to bytes)"
+  if [ "$1" = silent ]; then
+    silent "$from" "$to" || fail "run $run: sound where the volume is 0"
+  else
+    ! silent "$from" "$to" || fail "run $run: silence where the music plays"
+  fi
+}
+key_events() { grep -c ' key ' "$work/run/trace.$run" || true; }
 ends_with_status() {  # expected status
   local status=0
   for _ in $(seq 1200); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
@@ -104,10 +141,28 @@ ends_with_status() {  # expected status
   [ "$(grep -c . "$work/run/stderr.$run" || true)" -le 1 ] || fail "run $run: more than one line on standard error"
 }
 
-# 1. The menus, an article and back, Ctrl+C doing nothing, a resized window, full screen on and off
-#    with F11 and with Alt+Enter, Escape to the end.
+# 1. The menus, an article and back, Ctrl+C doing nothing, the volume keys, a resized window,
+#    full screen on and off with F11 and with Alt+Enter, Escape to the end and the closing screen
+#    staying until a key.
+sound=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/run/audio.$((run + 1))")
 start
 to_main_menu
+heard_over sound 0.5
+keys_before=$(key_events)
+keys ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11
+title_is "$title - volume 0 %"
+heard_over silent 1
+keys ctrl+F12
+title_is "$title - volume 10 %"
+heard_over sound 1
+keys ctrl+F10
+title_is "$title - sound muted"
+heard_over silent 0.5
+keys ctrl+F10
+title_is "$title - volume 10 %"
+title_is "$title"  # the note goes after a moment
+[ "$(key_events)" = "$keys_before" ] || fail "run $run: the magazine received a volume key"
+expect main
 keys Return
 expect article
 keys Escape
@@ -134,6 +189,12 @@ for toggle in F11 alt+Return; do
   size_is 1200x600
 done
 keys Escape
+traced "exit 0" 60  # the exit sequence runs its fades in real time
+sleep 2
+kill -0 "$app" 2>/dev/null || fail "run $run: the window closed at the magazine's end"
+title_is "$title - press a key to close"
+expect final 1
+keys space
 ends_with_status 0
 
 # 2. Alt held while 2, 5, 5 are typed on the keypad gives character 255 and
@@ -158,4 +219,43 @@ expect first 120
 kill -s INT "$app"
 ends_with_status 130
 
-echo "window test: 4 runs passed"
+# 4. A bare X server, no window manager: full screen from the start, F11 and Alt+Enter off and
+#    on again, each time the whole picture. Then a window manager that claims the desktop
+#    conventions and answers no request: F11 asks it in vain, and the window stays whole. Then
+#    the end option closes the window at once.
+stop_processes
+wm=""
+start_x_server "$work"
+start --fullscreen --exit-at-end
+size_is 1280x1024
+expect first 120
+for toggle in F11 alt+Return; do
+  keys "$toggle"
+  size_is 960x720
+  expect first
+  keys "$toggle"
+  size_is 1280x1024
+  expect first
+done
+keys F11
+size_is 960x720
+"$probe" idle-wm 600 &
+idle_wm=$!
+"$probe" wm 20 || fail "the idle window manager did not start"
+for _ in on off; do
+  keys F11
+  sleep 0.5
+  size_is 960x720
+  expect first
+done
+kill "$idle_wm"
+wait "$idle_wm" 2>/dev/null || true
+idle_wm=""
+to_main_menu
+keys Escape
+traced "exit 0" 60  # the exit sequence runs its fades in real time
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$app" 2>/dev/null && fail "run $run: --exit-at-end left the window open"
+ends_with_status 0
+
+echo "window test: 5 runs passed"

@@ -22,10 +22,14 @@ namespace {
 constexpr Uint16 kBufferFrames = 512;
 
 struct {
-  SDL_AudioDeviceID device = 0;
+  std::atomic<SDL_AudioDeviceID> device{0};  // set once the device plays
   bool subsystem_open = false;
   bool stop_at_exit = false;  // StopAudioOut registered with atexit
-  bool mute = false;
+  // Opens the device off the caller's thread; an SDL thread, so that SDL frees
+  // what it keeps per thread (its error text) when it ends.
+  SDL_Thread* opener = nullptr;
+  std::atomic<bool> muted{false};
+  std::atomic<int> volume_percent{100};
   std::atomic<bool> stopping{false};
   std::atomic<uint64_t> ticks_run{0};  // by the device and the clock together
   uint64_t clock_ticks = 0;            // the tick (since the run began) the clock has reached
@@ -43,6 +47,13 @@ bool LockInterrupts(std::unique_lock<std::recursive_mutex>& lock) {
   return true;
 }
 
+// The host's volume over what the chip rendered: silence at 0 % or muted.
+void ApplyVolume(int16_t* samples, int count) {
+  const int percent = state.muted.load() ? 0 : state.volume_percent.load();
+  if (percent >= 100) return;
+  for (int i = 0; i < count; ++i) samples[i] = static_cast<int16_t>(samples[i] * percent / 100);
+}
+
 void FillAudio(void* /*user*/, Uint8* stream, int bytes) {
   auto* out = reinterpret_cast<int16_t*>(stream);
   int frames = bytes / 4;
@@ -55,11 +66,9 @@ void FillAudio(void* /*user*/, Uint8* stream, int bytes) {
     const uint64_t next_tick = TickFrame(state.device_ticks + 1);
     const int chunk = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(frames),
                                                           next_tick - state.frames_played));
-    if (state.mute) {
-      std::fill(out, out + 2 * chunk, int16_t{0});
-    } else {
-      pc::RenderFm(out, chunk);
-    }
+    // The chip runs on while muted, so that a note comes back as it stands now.
+    pc::RenderFm(out, chunk);
+    ApplyVolume(out, 2 * chunk);
     out += 2 * chunk;
     frames -= chunk;
     state.frames_played += static_cast<uint64_t>(chunk);
@@ -92,12 +101,12 @@ class QuietStderr {
   int saved_;
 };
 
-bool OpenDevice() {
+SDL_AudioDeviceID OpenDevice() {
   const QuietStderr quiet;
   // The audio thread (and any a sound library starts) is made now and takes
   // this mask: signals from outside stay with the main thread's handlers.
   const OutsideSignalsBlocked blocked;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
   state.subsystem_open = true;
   SDL_AudioSpec want{};
   want.freq = pc::kFmSampleRate;
@@ -107,15 +116,27 @@ bool OpenDevice() {
   want.callback = FillAudio;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to what the device plays, resampling included.
-  state.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  return state.device != 0;
+  return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
 }
 
-}  // namespace
+// Opens and starts the device; on failure, one line on standard error.
+bool OpenAndStart() {
+  const SDL_AudioDeviceID device = OpenDevice();
+  if (device == 0) {
+    std::fprintf(stderr, "glimmervoxhaven: no sound (%s); the run goes on silent\n", SDL_GetError());
+    if (state.subsystem_open) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    state.subsystem_open = false;
+    return false;
+  }
+  // From here on the device runs the ticks, and the clock stops running them.
+  state.device = device;
+  SDL_PauseAudioDevice(device, 0);
+  return true;
+}
 
-bool StartAudioOut(bool mute) {
+void PrepareStart(bool mute) {
   StopAudioOut();
-  state.mute = mute;
+  state.muted = mute;
   state.stopping = false;
   state.device_ticks = 0;
   state.frames_played = 0;
@@ -128,15 +149,27 @@ bool StartAudioOut(bool mute) {
     state.stop_at_exit = true;
     std::atexit(StopAudioOut);
   }
-  if (!OpenDevice()) {
-    std::fprintf(stderr, "glimmervoxhaven: no sound (%s); the run goes on silent\n", SDL_GetError());
-    if (state.subsystem_open) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    state.subsystem_open = false;
-    return false;
-  }
-  SDL_PauseAudioDevice(state.device, 0);
-  return true;
 }
+
+}  // namespace
+
+bool StartAudioOut(bool mute) {
+  PrepareStart(mute);
+  return OpenAndStart();
+}
+
+void StartAudioOutInBackground(bool mute) {
+  PrepareStart(mute);
+  const OutsideSignalsBlocked blocked;  // the opener and the threads it starts leave them to the main thread
+  state.opener = SDL_CreateThread(
+      [](void*) { return OpenAndStart() ? 0 : 1; }, "gvh-sound-open", nullptr);
+  if (state.opener == nullptr) OpenAndStart();  // no thread to be had: open it here
+}
+
+void SetAudioVolumePercent(int percent) { state.volume_percent = std::clamp(percent, 0, 100); }
+int AudioVolumePercent() { return state.volume_percent.load(); }
+void SetAudioMuted(bool muted) { state.muted = muted; }
+bool AudioMuted() { return state.muted.load(); }
 
 void RunClockTicks(uint64_t now_us) {
   const uint64_t due = pc::TicksSinceStart(now_us);
@@ -160,10 +193,11 @@ uint64_t NextClockTickUs() {
 
 void StopAudioOut() {
   state.stopping = true;
-  if (state.device != 0) {
-    SDL_CloseAudioDevice(state.device);
-    state.device = 0;
+  if (state.opener != nullptr) {
+    SDL_WaitThread(state.opener, nullptr);
+    state.opener = nullptr;
   }
+  if (const SDL_AudioDeviceID device = state.device.exchange(0); device != 0) SDL_CloseAudioDevice(device);
   if (state.subsystem_open) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     state.subsystem_open = false;

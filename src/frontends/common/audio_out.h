@@ -10,12 +10,24 @@
 #include "frontends/common/tick_clock.h"
 
 // Opens the default audio device at the FM chip's rate and starts it. `mute`
-// plays silence with the same timing. When no device can be had, writes one line
+// starts muted: silence with the same timing. When no device can be had, writes one line
 // to standard error and returns false: the run is silent and the caller ticks
 // from the clock. SDL installs no signal handler of its own here. It may come
 // after the run began (opening a device can take a tenth of a second): the
 // clock's ticks until then and the device's after it follow on.
 bool StartAudioOut(bool mute);
+// The same on a thread of its own, so that the caller's frames keep flowing
+// while a sound server answers (that can take a tenth of a second); the
+// caller's clock runs the ticks until the device plays. StopAudioOut waits for
+// the opening to finish.
+void StartAudioOutInBackground(bool mute);
+
+// The listener's volume over the chip's output, 0..100 % (100 at the start),
+// and the mute; both may change while the device plays.
+void SetAudioVolumePercent(int percent);
+int AudioVolumePercent();
+void SetAudioMuted(bool muted);
+bool AudioMuted();
 
 // Without a device, runs on this thread the ticks that have fallen due by
 // `now_us` (microseconds since the run began, the host's clock); with one, does

@@ -11,6 +11,7 @@
 #include "frontends/common/options.h"
 #include "frontends/terminal/host.h"
 #include "frontends/window/host.h"
+#include "platform/fm_chip.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     if (status != 0) std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
     return status;
   }
+  pc::SelectFmCore(options->opl);
   switch (options->frontend) {
     case Options::Frontend::kHeadless:
       return RunHeadless(*options);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "frontends/common/host_keys.h"
 #include "frontends/common/shown_text.h"
 
 namespace {
@@ -47,29 +48,34 @@ std::optional<Options::Pictures> ParsePictures(const std::string& text) {
 }  // namespace
 
 const char* UsageText() {
-  return "usage: glimmervoxhaven [options]\n"
-         "  --window                 show the magazine in a window (default with a display)\n"
-         "  --terminal               show it in this terminal (default without a display)\n"
-         "  --fullscreen             start the window in full screen\n"
-         "  --mute                   no sound\n"
-         "  --pictures=MODE          terminal: auto, sixel, kitty, sextants, quadrants, halves, off\n"
-         "  --headless=SCRIPT        run on the virtual clock, driven by SCRIPT ('-': stdin;\n"
-         "                           at most 16 MiB)\n"
-         "  --snapshots=DIR          where 'snap' writes (default: the current directory)\n"
-         "  --trace=FILE             write the event trace\n"
-         "  --audio=FILE             headless: write the FM music as a WAV file\n"
-         "  --record=FILE            headless: record the run as a video with its sound;\n"
-         "                           .mkv (FFV1, FLAC), .mp4 (H.264, AAC), .webm (VP9, Opus), .gif\n"
-         "  --record-size=WxH        the video's frame size (default 1440x1080)\n"
-         "  --clock=HH:MM:SS         headless: the time of day at the start (default 12:00:00)\n"
-         "  --export-content=DIR     write every built-in item in its stored format, then exit\n"
-         "  --help, --version\n"
-         "exit status: 0 after the closing screen, 1 the window's display went away, 2 usage\n"
-         "error, 3 a headless script ended while the magazine waits for a key, 4 an output\n"
-         "(trace, audio, recording, snapshot, exported file) could not be written, 203 out of\n"
-         "memory, 128+N ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP)\n"
-         "In the window and the terminal, Ctrl+F5 saves a screenshot (PNG) to the\n"
-         "pictures folder ($XDG_PICTURES_DIR) or else the current folder.\n";
+  static const std::string text =
+      "usage: glimmervoxhaven [options]\n"
+      "  --window                 show the magazine in a window (default with a display)\n"
+      "  --terminal               show it in this terminal (default without a display)\n"
+      "  --fullscreen             start the window in full screen\n"
+      "  --mute                   start with the sound muted\n"
+      "  --exit-at-end            close the window when the magazine ends (else it waits for a key)\n"
+      "  --opl=nuked|woody        the FM chip's emulator: Nuked OPL3 (default) or the lighter Woody\n"
+      "  --pictures=MODE          terminal: auto, sixel, kitty, sextants, quadrants, halves, off\n"
+      "  --headless=SCRIPT        run on the virtual clock, driven by SCRIPT ('-': stdin;\n"
+      "                           at most 16 MiB)\n"
+      "  --snapshots=DIR          where 'snap' writes (default: the current directory)\n"
+      "  --trace=FILE             write the event trace\n"
+      "  --audio=FILE             headless: write the FM music as a WAV file\n"
+      "  --record=FILE            headless: record the run as a video with its sound;\n"
+      "                           .mkv (FFV1, FLAC), .mp4 (H.264, AAC), .webm (VP9, Opus), .gif\n"
+      "  --record-size=WxH        the video's frame size (default 1440x1080)\n"
+      "  --clock=HH:MM:SS         headless: the time of day at the start (default 12:00:00)\n"
+      "  --export-content=DIR     write every built-in item in its stored format, then exit\n"
+      "  --help, --version\n"
+      "keys the magazine never receives (in the window, and in a terminal that sends them):\n"
+      "  F11, Alt+Enter           full screen on and off (the window)\n" +
+      HostKeysHelp() +
+      "exit status: 0 after the closing screen, 1 the window's display went away, 2 usage\n"
+      "error, 3 a headless script ended while the magazine waits for a key, 4 an output\n"
+      "(trace, audio, recording, snapshot, exported file) could not be written, 203 out of\n"
+      "memory, 128+N ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP)\n";
+  return text.c_str();
 }
 
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
@@ -83,10 +89,11 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     const bool has_value = eq != std::string::npos;
     const std::string value = has_value ? arg.substr(eq + 1) : "";
     const bool flag = name == "--window" || name == "--terminal" || name == "--fullscreen" ||
-                      name == "--mute" || name == "--help" || name == "--version";
+                      name == "--mute" || name == "--exit-at-end" || name == "--help" || name == "--version";
     const bool valued = name == "--headless" || name == "--snapshots" || name == "--trace" ||
                         name == "--audio" || name == "--clock" || name == "--export-content" ||
-                        name == "--record" || name == "--record-size" || name == "--pictures";
+                        name == "--record" || name == "--record-size" || name == "--pictures" ||
+                        name == "--opl";
     if (!flag && !valued) {
       error = "unknown option '" + Shown(arg) + "'";
       return std::nullopt;
@@ -103,6 +110,14 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     if (name == "--terminal") options.frontend = Options::Frontend::kTerminal;
     if (name == "--fullscreen") options.fullscreen = true;
     if (name == "--mute") options.mute = true;
+    if (name == "--exit-at-end") options.exit_at_end = true;
+    if (name == "--opl") {
+      if (value != "nuked" && value != "woody") {
+        error = "--opl wants nuked or woody, got '" + Shown(value) + "'";
+        return std::nullopt;
+      }
+      options.opl = value == "woody" ? pc::FmCore::kWoody : pc::FmCore::kNuked;
+    }
     if (name == "--help") options.help = true;
     if (name == "--version") options.version = true;
     if (name == "--headless") {

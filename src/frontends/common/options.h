@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/fm_chip.h"
+
 struct Options {
   enum class Frontend : uint8_t { kDefault, kWindow, kTerminal, kHeadless };
   Frontend frontend = Frontend::kDefault;
@@ -12,6 +14,8 @@ struct Options {
   Pictures pictures = Pictures::kAuto;
   bool fullscreen = false;
   bool mute = false;
+  bool exit_at_end = false;     // the window closes when the magazine ends
+  pc::FmCore opl = pc::FmCore::kNuked;
   std::string script_path;      // --headless; "-" is standard input
   std::string snapshot_dir = ".";
   std::string trace_path;

@@ -11,12 +11,12 @@
 #include <fstream>
 #include <string>
 
+#include "frontends/common/host_keys.h"
 #include "render/png.h"
 #include "render/render.h"
 
 namespace {
 
-constexpr uint8_t kCtrlF5Scan = 0x62;
 constexpr int kMostAttempts = 100;
 
 bool IsFolder(const std::string& path) {
@@ -52,7 +52,7 @@ std::string PicturesFromUserDirs() {
 
 }  // namespace
 
-bool IsScreenshotKey(pc::Key key) { return key.character == 0 && key.scan == kCtrlF5Scan; }
+bool IsScreenshotKey(pc::Key key) { return HostKeyFor(key) == HostKey::kScreenshot; }
 
 std::string ScreenshotFolder() {
   const std::string from_environment = Environment("XDG_PICTURES_DIR");

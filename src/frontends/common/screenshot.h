@@ -8,9 +8,7 @@
 #include "platform/host.h"
 #include "platform/pc.h"
 
-// Ctrl+F5 as the BIOS gives it (character 0, scan code 62h), as PC emulators
-// take their screenshots.
-constexpr const char* kScreenshotKeyName = "Ctrl+F5";
+// The screenshot key of host_keys.h (Ctrl+F5, as PC emulators take theirs).
 bool IsScreenshotKey(pc::Key key);
 
 // $XDG_PICTURES_DIR from the environment, else the one that user-dirs.dirs

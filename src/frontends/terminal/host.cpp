@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "frontends/common/audio_out.h"
+#include "frontends/common/host_keys.h"
 #include "frontends/common/screenshot.h"
 #include "frontends/common/trace_file.h"
+#include "frontends/terminal/host_keys.h"
 #include "frontends/terminal/input.h"
 #include "frontends/terminal/kitty.h"
 #include "frontends/terminal/mode.h"
@@ -133,6 +135,7 @@ class TerminalHost final : public pc::Host {
 
   void Exiting(int /*status*/) override {
     StopAudioOut();
+    Write(EndTitleNote(title_note_, UINT64_MAX));
     const pc::Screen screen = pc::CurrentScreen();
     if (!interrupted_ && terminal_alive_ && screen.mode == pc::VideoMode::kText) {
       // The last text page stays on the normal screen, the prompt below it.
@@ -287,10 +290,14 @@ class TerminalHost final : public pc::Host {
     }
     if (n < 0 && errno == EIO) Hangup();
     if (DecodePending(decoder_) && NowUs() >= last_byte_us_ + kEscapeTimeoutUs) DecodeTimeout(decoder_, keys_);
-    std::erase_if(keys_, [this](pc::Key key) {
-      if (IsScreenshotKey(key)) screenshot_notes_.push_back(TakeScreenshot());
-      return IsScreenshotKey(key);
-    });
+    for (const HostKey key : TakeHostKeys(keys_)) {
+      if (key == HostKey::kScreenshot) {
+        screenshot_notes_.push_back(TakeScreenshot());
+      } else {
+        Write(ShowTitleNote(title_note_, RunVolumeKey(key), NowUs()));
+      }
+    }
+    Write(EndTitleNote(title_note_, NowUs()));
     for (const pc::Key key : keys_) pc::PushKey(key);
     return !keys_.empty();
   }
@@ -360,6 +367,7 @@ class TerminalHost final : public pc::Host {
   PictureOutput picture_;
   bool clear_screen_ = true;
   ScreenCopy copy_;
+  TitleNote title_note_;
 };
 
 }  // namespace

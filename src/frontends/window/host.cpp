@@ -11,10 +11,12 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "frontends/common/audio_out.h"
+#include "frontends/common/host_keys.h"
 #include "frontends/common/end_signals.h"
 #include "frontends/common/screenshot.h"
 #include "frontends/common/trace_file.h"
@@ -22,6 +24,7 @@
 #include "frontends/window/keys.h"
 #include "frontends/common/pacing.h"
 #include "frontends/window/video.h"
+#include "frontends/window/x_errors.h"
 #include "render/screen_picture.h"
 #include "platform/host.h"
 #include "presentation/program.h"
@@ -49,11 +52,20 @@ constexpr uint64_t kSteadyFromUs = 1000000;
 constexpr uint64_t kLongestSleepUs = 250000;
 // How long a host key's outcome stays in the title bar.
 constexpr uint64_t kNoteUs = 2000000;
+// Bench figures of the start-up: the longest time without a frame in the first
+// second after the first one.
+constexpr uint64_t kStartUpSpanUs = 1000000;
 
 uint64_t UnixUs() {
   return static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
           .count());
+}
+
+// A window event after which the whole picture is drawn again.
+bool Uncovers(const SDL_WindowEvent& event) {
+  return event.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.event == SDL_WINDOWEVENT_EXPOSED ||
+         event.event == SDL_WINDOWEVENT_SHOWN || event.event == SDL_WINDOWEVENT_RESTORED;
 }
 
 class WindowHost final : public pc::Host {
@@ -109,6 +121,12 @@ class WindowHost final : public pc::Host {
   void Exiting(int status) override {
     state.exit_status = status;
     StopAudioOut();
+    // The magazine's own end leaves its last screen up, as it stayed on the
+    // display after the return to DOS; a closed window, a signal or a lost
+    // display does not.
+    if (!window_closed_ && state.ending_signal.load() == 0 && !state.display_lost && !options_.exit_at_end) {
+      StayOnClosingScreen();
+    }
     WriteStats();
     if (!state.display_lost) {
       CloseVideo();
@@ -134,14 +152,24 @@ class WindowHost final : public pc::Host {
   }
 
   void Push(pc::Key key) {
-    if (IsScreenshotKey(key)) {
-      const std::string said = TakeScreenshot();
-      std::fprintf(stderr, "glimmervoxhaven: %s\n", said.c_str());
-      ShowNote(said, NowUs());
+    if (const std::optional<HostKey> host_key = HostKeyFor(key)) {
+      RunHostKey(*host_key);
       return;
     }
     pc::PushKey(key);
     keys_pushed_ = true;
+  }
+
+  // A key the magazine never receives (host_keys.h): the host's own action,
+  // its outcome in the title bar for a moment.
+  void RunHostKey(HostKey key) {
+    if (key == HostKey::kScreenshot) {
+      const std::string said = TakeScreenshot();
+      std::fprintf(stderr, "glimmervoxhaven: %s\n", said.c_str());
+      ShowNote(said, NowUs());
+    } else {
+      ShowNote(RunVolumeKey(key), NowUs());
+    }
   }
 
   // A host key's outcome in the title bar for a moment.
@@ -155,16 +183,67 @@ class WindowHost final : public pc::Host {
     SetWindowNote("");
   }
 
+  // After the magazine's end: its last screen, the cursor blinking where it
+  // left it, until a key, a click, closing the window or a signal (the run
+  // keeps the magazine's status: its end is under way). The sound device is
+  // closed by now; no clock tick runs any more.
+  void StayOnClosingScreen() {
+    note_until_us_ = 0;
+    SetWindowNote("press a key to close");
+    InvalidateVideo();
+    while (state.ending_signal.load() == 0) {
+      const uint64_t now = NowUs();
+      PresentIfDue(now);
+      const pc::Screen screen = pc::CurrentScreen();
+      const uint64_t frame = pc::FrameAt(now);
+      uint64_t wake = now + kLongestSleepUs;
+      if (VideoChanged(screen, frame)) wake = std::min(wake, NextPresentUs(pacer_, now));
+      if (screen.mode == pc::VideoMode::kText && screen.cursor.Visible()) {
+        wake = std::min(wake, pc::RetraceStartUs((frame / kCursorBlinkFrames + 1) * kCursorBlinkFrames));
+      }
+      const int wait_ms = static_cast<int>((std::max(wake, now + 1000) - now) / 1000);
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, wait_ms) == 0) continue;
+      do {
+        if (EndsClosingScreen(event)) return;
+      } while (SDL_PollEvent(&event) != 0);
+    }
+  }
+
+  // A key press (not a modifier alone, not the desktop's repeat), a click or
+  // the window closed. F11 and Alt+Enter still change the full screen.
+  bool EndsClosingScreen(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+      case SDL_MOUSEBUTTONDOWN:
+        return true;
+      case SDL_WINDOWEVENT:
+        if (Uncovers(event.window)) InvalidateVideo();
+        return false;
+      case SDL_KEYDOWN: {
+        if (event.key.repeat != 0) return false;
+        const KeyAction action = TranslateKeyEvent(keyboard_, event, NowUs());
+        if (action.toggle_fullscreen) {
+          ToggleFullscreen();
+          return false;
+        }
+        const SDL_Scancode code = event.key.keysym.scancode;
+        return !(code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) && code != SDL_SCANCODE_CAPSLOCK &&
+               code != SDL_SCANCODE_NUMLOCKCLEAR && code != SDL_SCANCODE_MODE;
+      }
+      default:
+        return false;
+    }
+  }
+
   void HandleEvent(const SDL_Event& event, uint64_t now) {
     switch (event.type) {
       case SDL_QUIT:  // the window was closed
+        window_closed_ = true;
         pc::Terminate(0);
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseKeys(keyboard_);
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_RESTORED) {
-          InvalidateVideo();
-        }
+        if (Uncovers(event.window)) InvalidateVideo();
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
@@ -187,10 +266,18 @@ class WindowHost final : public pc::Host {
     const uint64_t interval = MinPresentIntervalUs();
     if (!pacer_.presented) {
       first_frame_unix_us_ = UnixUs();
+      first_frame_us_ = now;
       // Opening a sound device can take a tenth of a second: the picture comes
-      // first, and the clock runs the ticks until the device takes over.
-      StartAudioOut(options_.mute);
+      // first, the device opens on a thread of its own, and the clock runs the
+      // ticks until the device takes over.
+      StartAudioOutInBackground(options_.mute);
+    } else if (now - first_frame_us_ <= kStartUpSpanUs) {
+      if (now - previous_present_us_ > start_up_gap_us_) {
+        start_up_gap_us_ = now - previous_present_us_;
+        start_up_gap_end_us_ = now - first_frame_us_;
+      }
     }
+    previous_present_us_ = now;
     NotePresent(pacer_, now, interval);
     ++presents_;
     // The rate is counted from the first second on, past the start-up (the
@@ -234,6 +321,8 @@ class WindowHost final : public pc::Host {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     out << "first_frame_unix_us " << first_frame_unix_us_ << '\n';
+    out << "start_up_gap_us " << start_up_gap_us_ << '\n';
+    out << "start_up_gap_end_us " << start_up_gap_end_us_ << '\n';
     out << "frames_presented " << presents_ << '\n';
     const double span_s = static_cast<double>(last_present_us_ - first_present_us_) / 1e6;
     out << "present_rate_hz "
@@ -257,10 +346,15 @@ class WindowHost final : public pc::Host {
   uint64_t next_service_us_ = 0;
   PresentPacer pacer_;
   bool every_frame_ = false;
+  bool window_closed_ = false;
   uint64_t note_until_us_ = 0;  // when the title bar's note goes; 0: none shown
   // Bench figures (GVH_WINDOW_STATS).
   std::string stats_path_;
   uint64_t first_frame_unix_us_ = 0;
+  uint64_t first_frame_us_ = 0;
+  uint64_t previous_present_us_ = 0;
+  uint64_t start_up_gap_us_ = 0;      // the longest time without a frame after the first
+  uint64_t start_up_gap_end_us_ = 0;  // when it ended, after the first frame
   uint64_t presents_ = 0;
   uint64_t steady_presents_ = 0;  // from kSteadyFromUs on
   uint64_t first_present_us_ = 0;
@@ -298,6 +392,9 @@ int RunWindow(const Options& options) {
   if (std::getenv("SDL_VIDEODRIVER") == nullptr && (wayland == nullptr || *wayland == '\0')) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
+  // Before SDL's X11 driver starts: it chains to the handler it finds and puts
+  // that one back before it closes its connections, where such an error shows.
+  PassStaleWindowErrors();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "glimmervoxhaven: cannot open a window: %s\n", SDL_GetError());
     return 2;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "frontends/window/fullscreen.h"
+#include "render/render.h"
 #include "render/scale.h"
 #include "render/screen_picture.h"
 
@@ -64,7 +66,9 @@ bool Draw(const std::vector<Rect>& dirty, int source_width, int source_height) {
   const bool whole = state.invalid || surface->w != state.output_width || surface->h != state.output_height ||
                      state.map.source_width != source_width || state.map.source_height != source_height;
   if (whole) {
-    state.map = MakeScaleMap(source_width, source_height, surface->w, surface->h);
+    int width = surface->w, height = surface->h;
+    ClipToShownSize(state.window, width, height);
+    state.map = MakeScaleMap(source_width, source_height, width, height);
     state.output_width = surface->w;
     state.output_height = surface->h;
   }
@@ -111,10 +115,9 @@ void SetIcon(SDL_Window* window) {
 bool OpenVideo(bool fullscreen, std::string& error) {
   int width = 960, height = 720;
   DefaultSize(width, height);
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                       (fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
-  state.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  width, height, flags);
+  const Uint32 flags =
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? FullscreenCreateFlags() : 0u);
+  state.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (state.window == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -131,7 +134,10 @@ bool OpenVideo(bool fullscreen, std::string& error) {
     state.min_interval_us =
         std::max<uint64_t>(kRetracePeriodUs, 1000000 / static_cast<uint64_t>(mode.refresh_rate));
   }
-  if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  if (fullscreen) {
+    FinishOpeningFullscreen(state.window);
+    SDL_ShowCursor(SDL_DISABLE);
+  }
   state.picture.shown = false;
   state.invalid = true;
   return true;
@@ -146,8 +152,8 @@ void CloseVideo() {
 
 void ToggleFullscreen() {
   if (state.window == nullptr) return;
-  const bool full = (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(state.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool full = IsFullscreen(state.window);
+  SetFullscreen(state.window, !full);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   state.invalid = true;
 }

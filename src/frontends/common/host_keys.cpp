@@ -1,0 +1,70 @@
+#include "frontends/common/host_keys.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+
+#include "frontends/common/audio_out.h"
+
+namespace {
+
+constexpr int kVolumeStepPercent = 10;
+
+// As the BIOS gives them: character 0 and the scan code. Ctrl+F5 takes PC
+// emulators' screenshots; the volume keys are those of a keyboard's media
+// keys (F10 mute, F11 down, F12 up), held with Ctrl as emulators hold theirs.
+constexpr struct {
+  HostKey key;
+  uint8_t scan;
+  const char* name;
+  const char* meaning;
+} kHostKeys[] = {
+    {HostKey::kScreenshot, 0x62, "Ctrl+F5", "a screenshot (PNG) into the pictures folder, else the current one"},
+    {HostKey::kMute, 0x67, "Ctrl+F10", "sound off and on"},
+    {HostKey::kVolumeDown, 0x89, "Ctrl+F11", "volume down"},
+    {HostKey::kVolumeUp, 0x8A, "Ctrl+F12", "volume up"},
+};
+
+}  // namespace
+
+std::optional<HostKey> HostKeyFor(pc::Key key) {
+  if (key.character != 0) return std::nullopt;
+  for (const auto& k : kHostKeys) {
+    if (k.scan == key.scan) return k.key;
+  }
+  return std::nullopt;
+}
+
+std::vector<HostKey> TakeHostKeys(std::vector<pc::Key>& keys) {
+  std::vector<HostKey> taken;
+  std::erase_if(keys, [&](pc::Key key) {
+    const std::optional<HostKey> host_key = HostKeyFor(key);
+    if (host_key) taken.push_back(*host_key);
+    return host_key.has_value();
+  });
+  return taken;
+}
+
+std::string HostKeysHelp() {
+  std::string text;
+  for (const auto& k : kHostKeys) {
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-24s %s\n", k.name, k.meaning);
+    text += line;
+  }
+  return text;
+}
+
+std::string RunVolumeKey(HostKey key) {
+  assert(key != HostKey::kScreenshot);
+  int percent = AudioVolumePercent();
+  if (key == HostKey::kMute) {
+    SetAudioMuted(!AudioMuted());
+  } else {
+    percent += key == HostKey::kVolumeUp ? kVolumeStepPercent : -kVolumeStepPercent;
+    SetAudioVolumePercent(std::clamp(percent, 0, 100));
+    SetAudioMuted(false);
+  }
+  if (AudioMuted()) return "sound muted";
+  return "volume " + std::to_string(AudioVolumePercent()) + " %";
+}
