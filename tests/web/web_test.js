@@ -333,8 +333,13 @@ async function conditions(browser, url) {
   check('without audio worklets a ScriptProcessor plays, on time', s.late === 0, JSON.stringify(s));
   await page.close();
 
+  // An older browser: no Web Audio, and no OffscreenCanvas (the page draws the canvas itself).
   page = await browser.newPage();
-  await page.evaluateOnNewDocument(() => { delete window.AudioContext; delete window.webkitAudioContext; });
+  await page.evaluateOnNewDocument(() => {
+    delete window.AudioContext;
+    delete window.webkitAudioContext;
+    delete HTMLCanvasElement.prototype.transferControlToOffscreen;
+  });
   await page.setViewport({ width: 800, height: 600 });
   await page.goto(url + '?trace', { waitUntil: 'load' });
   await b.waitFor(page, 'the start screen', () => window.glimmervoxhaven.state === 'start');
@@ -344,6 +349,7 @@ async function conditions(browser, url) {
   shown = await page.evaluate(() => !document.getElementById('notice').hidden);
   check('no Web Audio: the run goes on silent and says so', shown && s.audio.state === 'none' &&
         /No sound/.test(s.notice), s.notice);
+  check('no OffscreenCanvas: the page draws the canvas itself', s.canvas === 'page', s.canvas);
   await page.close();
 }
 

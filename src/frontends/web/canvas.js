@@ -2,9 +2,9 @@
 // over the rectangles of each frame that changed, and they are drawn at the
 // next animation frame. The pixels go to a worker that owns the canvas (an
 // OffscreenCanvas): a frame then costs the page's own thread nothing. Without
-// OffscreenCanvas (or with `onPage`) the page draws them itself.
+// OffscreenCanvas the page draws them itself.
 // `status` is the page's state for tests (frames, times of the first frames).
-function glimmervoxhavenCanvas(canvas, status, onPage) {
+function glimmervoxhavenCanvas(canvas, status) {
   'use strict';
   // It tells the page about its frames now and then (not at each: a message
   // costs as much as a frame), and at once for the first after a mark.
@@ -87,9 +87,8 @@ function glimmervoxhavenCanvas(canvas, status, onPage) {
     lastDraw: 0,
     deltas: [],
 
-    init(onPage) {
-      if (typeof canvas.transferControlToOffscreen === 'function' && typeof Worker === 'function' &&
-          !onPage) {
+    init() {
+      if (typeof canvas.transferControlToOffscreen === 'function' && typeof Worker === 'function') {
         try {
           const code = new Blob(['(' + canvasWorkerMain.toString() + ')();'], { type: 'text/javascript' });
           this.worker = new Worker(URL.createObjectURL(code));
@@ -228,6 +227,6 @@ function glimmervoxhavenCanvas(canvas, status, onPage) {
   };
 
   // The canvas is the largest 4:3 box the stage holds, in device pixels.
-  video.init(onPage);
+  video.init();
   return video;
 }

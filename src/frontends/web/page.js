@@ -185,7 +185,7 @@
     launch(true);
   }
 
-  const video = glimmervoxhavenCanvas(canvas, status, params.has('page-canvas'));
+  const video = glimmervoxhavenCanvas(canvas, status);
   status.readScreen = () => video.read();
 
   function layout() {
