@@ -86,6 +86,15 @@ sleep 2
 press ctrl+F5
 eventually "Ctrl+F5 made no screenshot" shot_count 1
 first=$(shots | head -n 1)
+# The title bar says it for a moment (two seconds): read it before the slower checks.
+if [ "$kind" = window ]; then
+  for _ in $(seq 10); do
+    name=$(xdotool getwindowname "$window")
+    [[ "$name" == *"screenshot saved: $first"* ]] && break
+    sleep 0.1
+  done
+  [[ "$name" == *"screenshot saved: $first"* ]] || fail "the title bar says '$name'"
+fi
 sleep 0.5
 # The runners go on crossing the blank cells; the banner (rows 1-12) and the
 # menu's frame (columns 1-30 of rows 13-20) stand still.
@@ -96,10 +105,6 @@ for box in 720:192:0:0 270:128:0:192; do
   [ "$(region "$first" "$box")" = "$(region "$work/refs/menu.png" "$box")" ] ||
     fail "the screenshot differs from the headless snapshot of the menu in $box"
 done
-if [ "$kind" = window ]; then
-  name=$(xdotool getwindowname "$window")
-  [[ "$name" == *"screenshot saved: $first"* ]] || fail "the title bar says '$name'"
-fi
 press ctrl+F5
 eventually "the second Ctrl+F5 made no second screenshot" shot_count 2
 sleep 0.5
