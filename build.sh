@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and then runs the magazine (`./build.sh run [options]`), every
-# test (`./build.sh test`), or a Debian package (`./build.sh deb`). Missing Debian
+# test (`./build.sh test`), a Debian package (`./build.sh deb`), or the web
+# edition, served on 127.0.0.1 (`./build.sh web [PORT]`). Missing Debian
 # packages are installed when running as root; otherwise the exact apt-get line
 # is printed and nothing runs.
 set -euo pipefail
@@ -14,6 +15,11 @@ run_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev libadp
 test_packages=(libgtest-dev libbenchmark-dev adplay xvfb xauth xdotool tmux openbox
   dpkg-dev file desktop-file-utils appstream man-db
   xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core ffmpeg)
+# What the web edition needs (its build, and the test that opens it in chromium
+# with puppeteer-core from npm); a node that brings its own npm is kept.
+web_packages=(emscripten node-acorn chromium dpkg-dev xz-utils)
+command -v node >/dev/null || web_packages+=(nodejs)
+command -v npm >/dev/null || web_packages+=(npm)
 
 install_missing() {  # package...
   local missing=() p
@@ -47,7 +53,7 @@ case "${1:-run}" in
     exec ./build/glimmervoxhaven "$@"
     ;;
   test)
-    install_missing "${run_packages[@]}" "${test_packages[@]}"
+    install_missing "${run_packages[@]}" "${test_packages[@]}" "${web_packages[@]}"
     configure_and_build build-sanitize -DGVH_SANITIZE=ON -DBUILD_TESTING=ON
     configure_and_build build -DBUILD_TESTING=ON
     # ThreadSanitizer: the program and the tests' probes only, for the window and
@@ -64,8 +70,17 @@ case "${1:-run}" in
     install_missing "${run_packages[@]}" dpkg-dev file
     tools/make_deb.sh build-deb
     ;;
+  web)
+    install_missing "${run_packages[@]}" "${web_packages[@]}"
+    configure_and_build build -DBUILD_TESTING=OFF
+    cmake --build build --target web_site
+    port=${2:-8086}
+    echo "The site is build-web/site/; any static web host can serve that folder."
+    echo "Open http://127.0.0.1:$port/ to read the magazine; Ctrl+C stops the server."
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
+    ;;
   *)
-    echo "usage: ./build.sh [run [options] | test | deb]" >&2
+    echo "usage: ./build.sh [run [options] | test | deb | web [PORT]]" >&2
     exit 2
     ;;
 esac

@@ -3,10 +3,10 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <chrono>
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -93,6 +93,21 @@ TEST(TickFrameTest, TicksFallEvery65536PitCyclesOfAudio) {
   // A whole day of ticks is a whole day of samples, to the frame.
   EXPECT_EQ(TickFrame(1573040), uint64_t{1573040} * 65536 * 49716 / 1193182);
   EXPECT_NEAR(static_cast<double>(TickFrame(1573040)), 86400.0 * 49716, 49716.0);
+}
+
+TEST(TakeDueTicksTest, RunsWhatIsDueAndDropsABacklogBeyondFour) {
+  struct Case {
+    uint64_t reached, due, run;
+  } cases[] = {
+      {10, 10, 0}, {10, 9, 0},    // nothing due (or the clock behind the count)
+      {10, 11, 1}, {10, 14, 4},   // up to the catch-up limit, all of it
+      {10, 15, 4}, {10, 500, 4},  // a held-up thread: four, the rest dropped
+  };
+  for (const Case& c : cases) {
+    uint64_t reached = c.reached;
+    EXPECT_EQ(TakeDueTicks(reached, c.due), c.run) << c.reached << " -> " << c.due;
+    EXPECT_EQ(reached, std::max(c.reached, c.due)) << "the count keeps level with the clock";
+  }
 }
 
 TEST_F(AudioOutTest, DeviceRendersTheChipAndTicksInAudioTime) {

@@ -86,13 +86,9 @@ sleep 2
 press ctrl+F5
 eventually "Ctrl+F5 made no screenshot" shot_count 1
 first=$(shots | head -n 1)
-# The title bar says it for a moment (two seconds): read it before the slower checks.
+# The title bar says where for 2 s: read it at once, before the slower checks.
 if [ "$kind" = window ]; then
-  for _ in $(seq 10); do
-    name=$(xdotool getwindowname "$window")
-    [[ "$name" == *"screenshot saved: $first"* ]] && break
-    sleep 0.1
-  done
+  name=$(xdotool getwindowname "$window")
   [[ "$name" == *"screenshot saved: $first"* ]] || fail "the title bar says '$name'"
 fi
 sleep 0.5

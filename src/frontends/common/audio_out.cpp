@@ -20,9 +20,6 @@ namespace {
 // 512 frames is about 10 ms a buffer: the sound follows the picture closely and
 // SDL's own buffering stays well under 50 ms.
 constexpr Uint16 kBufferFrames = 512;
-// Ticks the clock may run at once after the thread was held up; more are
-// dropped, as a PC loses the ticks that come while its interrupts are masked.
-constexpr uint64_t kMaxCatchUpTicks = 4;
 
 struct {
   std::atomic<SDL_AudioDeviceID> device{0};  // set once the device plays
@@ -156,10 +153,6 @@ void PrepareStart(bool mute) {
 
 }  // namespace
 
-uint64_t TickFrame(uint64_t n) {
-  return n * uint64_t{65536} * pc::kFmSampleRate / uint64_t{1193182};
-}
-
 bool StartAudioOut(bool mute) {
   PrepareStart(mute);
   return OpenAndStart();
@@ -184,11 +177,10 @@ void RunClockTicks(uint64_t now_us) {
     state.clock_ticks = due;  // kept level, so that the clock takes over without a burst
     return;
   }
-  if (due <= state.clock_ticks) return;
-  if (due > state.clock_ticks + kMaxCatchUpTicks) state.clock_ticks = due - kMaxCatchUpTicks;
+  const uint64_t run = TakeDueTicks(state.clock_ticks, due);
+  if (run == 0) return;
   std::lock_guard<std::recursive_mutex> lock(pc::InterruptMutex());
-  while (state.clock_ticks < due) {
-    ++state.clock_ticks;
+  for (uint64_t i = 0; i < run; ++i) {
     state.ticks_run.fetch_add(1);
     pc::RunTimerTick();
   }

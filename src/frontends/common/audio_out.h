@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "frontends/common/tick_clock.h"
+
 // Opens the default audio device at the FM chip's rate and starts it. `mute`
 // starts muted: silence with the same timing. When no device can be had, writes one line
 // to standard error and returns false: the run is silent and the caller ticks
@@ -43,7 +45,3 @@ void StopAudioOut();
 
 // Timer ticks run so far in this process, by the device or the clock.
 uint64_t AudioTicksRun();
-
-// The audio frame (counted from the device's start) at which tick `n` falls:
-// n x 65 536 / 1 193 182 s at 49 716 frames a second, about 2 730.6 per tick.
-uint64_t TickFrame(uint64_t n);

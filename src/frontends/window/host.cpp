@@ -25,6 +25,7 @@
 #include "frontends/common/pacing.h"
 #include "frontends/window/video.h"
 #include "frontends/window/x_errors.h"
+#include "render/screen_picture.h"
 #include "platform/host.h"
 #include "presentation/program.h"
 
@@ -295,11 +296,7 @@ class WindowHost final : public pc::Host {
     const uint64_t frame = pc::FrameAt(now);
     const pc::Screen screen = pc::CurrentScreen();
     if (every_frame_ || VideoChanged(screen, frame)) wake = std::min(wake, NextPresentUs(pacer_, now));
-    if (screen.mode == pc::VideoMode::kText && screen.cursor.Visible()) {
-      const uint64_t flip = (frame / kCursorBlinkFrames + 1) * kCursorBlinkFrames;
-      wake = std::min(wake, pc::RetraceStartUs(flip));
-    }
-    return wake;
+    return std::min(wake, NextCursorFlipUs(screen, frame));
   }
 
   // Sleeps until `until`, or until an event comes while a longer sleep runs.

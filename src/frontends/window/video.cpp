@@ -10,6 +10,7 @@
 #include "frontends/window/fullscreen.h"
 #include "render/render.h"
 #include "render/scale.h"
+#include "render/screen_picture.h"
 
 // The window's icon, from the build (tools/icon).
 extern const int kWindowIconSize;
@@ -17,8 +18,6 @@ extern const uint8_t kWindowIconRgb[];
 
 namespace {
 
-constexpr int kTextWidth = pc::kTextColumns * kCellWidth;  // 720
-constexpr int kTextHeight = pc::kTextRows * kCellHeight;   // 400
 constexpr uint64_t kRetracePeriodUs = 1000000000 / 70086;  // 14 268
 constexpr const char* kTitle = "Glimmervoxhaven Issue #2";
 
@@ -30,29 +29,10 @@ struct {
   SDL_Surface* canvas = nullptr;  // when the window's surface is not 0x00RRGGBB
   ScaleMap map;
   int output_width = 0, output_height = 0;
-  std::vector<uint32_t> source;  // the screen as 0x00RRGGBB, 720 x 400 or 320 x 200
   uint64_t min_interval_us = kRetracePeriodUs;
-
-  // What the window shows.
-  bool shown = false;
   bool invalid = true;
-  pc::VideoMode mode = pc::VideoMode::kText;
-  std::array<uint8_t, pc::kTextPageBytes> text{};
-  std::array<uint8_t, pc::kFrameBytes> frame{};
-  std::array<uint8_t, 768> dac{};
-  pc::CursorState cursor{};
-  bool cursor_drawn = false;  // visible and in the on phase
-  bool blink = false;
-  Image text_image;
+  ScreenPicture picture;  // what the window shows, at the source's size
 } state = {};
-
-bool CursorDrawn(const pc::Screen& screen, uint64_t frame) {
-  return screen.cursor.Visible() && CursorPhaseOn(frame);
-}
-
-bool SameCursor(const pc::CursorState& a, const pc::CursorState& b) {
-  return a.column == b.column && a.row == b.row && a.start_line == b.start_line && a.end_line == b.end_line;
-}
 
 // The default size: 960 x 720, or the largest multiple of 320 x 240 that fits.
 void DefaultSize(int& width, int& height) {
@@ -62,79 +42,6 @@ void DefaultSize(int& width, int& height) {
   while (k > 1 && (320 * k > usable.w || 240 * k + 48 > usable.h)) --k;  // room for a title bar
   width = 320 * k;
   height = 240 * k;
-}
-
-void CopyToSource(const Image& image, const Rect& r) {
-  for (int y = r.y; y < r.y + r.h; ++y) {
-    const uint8_t* in = &image.rgb[static_cast<size_t>((y * image.width + r.x) * 3)];
-    uint32_t* out = &state.source[static_cast<size_t>(y * image.width + r.x)];
-    for (int x = 0; x < r.w; ++x, in += 3) out[x] = uint32_t{in[0]} << 16 | uint32_t{in[1]} << 8 | in[2];
-  }
-}
-
-// Brings the source picture up to the screen; the source rectangles that
-// changed go into `dirty`. Only the cells that changed are drawn again, unless
-// the palette, the blink bit or the mode changed.
-void UpdateText(const pc::Screen& screen, uint64_t frame, std::vector<Rect>& dirty) {
-  const bool cursor_drawn = CursorDrawn(screen, frame);
-  if (!state.shown || state.mode != pc::VideoMode::kText || state.dac != *screen.dac ||
-      state.blink != screen.blink) {
-    state.text_image = RenderText(screen.text, *screen.dac, screen.blink, screen.cursor, cursor_drawn);
-    state.source.resize(static_cast<size_t>(kTextWidth * kTextHeight));
-    dirty.push_back(Rect{0, 0, kTextWidth, kTextHeight});
-    CopyToSource(state.text_image, dirty.back());
-    return;
-  }
-  std::array<int, pc::kTextRows> first{}, last{};
-  first.fill(pc::kTextColumns);
-  last.fill(-1);
-  const auto redraw = [&](int column, int row) {
-    RenderTextCell(state.text_image, screen.text, *screen.dac, screen.blink, screen.cursor, cursor_drawn,
-                   column, row);
-    first[static_cast<size_t>(row)] = std::min(first[static_cast<size_t>(row)], column);
-    last[static_cast<size_t>(row)] = std::max(last[static_cast<size_t>(row)], column);
-  };
-  for (int cell = 0; cell < pc::kTextColumns * pc::kTextRows; ++cell) {
-    if (std::memcmp(&state.text[static_cast<size_t>(cell * 2)], &screen.text[cell * 2], 2) != 0) {
-      redraw(cell % pc::kTextColumns, cell / pc::kTextColumns);
-    }
-  }
-  if (cursor_drawn != state.cursor_drawn || (cursor_drawn && !SameCursor(state.cursor, screen.cursor))) {
-    redraw(state.cursor.column, state.cursor.row);
-    redraw(screen.cursor.column, screen.cursor.row);
-  }
-  for (int row = 0; row < pc::kTextRows; ++row) {
-    const auto r = static_cast<size_t>(row);
-    if (last[r] < first[r]) continue;
-    dirty.push_back(Rect{first[r] * kCellWidth, row * kCellHeight, (last[r] - first[r] + 1) * kCellWidth,
-                         kCellHeight});
-    CopyToSource(state.text_image, dirty.back());
-  }
-}
-
-void UpdateGraphics(const pc::Screen& screen, std::vector<Rect>& dirty) {
-  if (state.shown && state.mode == pc::VideoMode::kGraphics && state.dac == *screen.dac &&
-      std::memcmp(state.frame.data(), screen.pixels, pc::kFrameBytes) == 0) {
-    return;
-  }
-  state.source.resize(static_cast<size_t>(pc::kFrameBytes));
-  for (int i = 0; i < pc::kFrameBytes; ++i) {
-    const uint8_t* c = &(*screen.dac)[static_cast<size_t>(screen.pixels[i]) * 3];
-    state.source[static_cast<size_t>(i)] =
-        uint32_t{DacToByte(c[0])} << 16 | uint32_t{DacToByte(c[1])} << 8 | DacToByte(c[2]);
-  }
-  dirty.push_back(Rect{0, 0, pc::kFrameWidth, pc::kFrameHeight});
-}
-
-void Remember(const pc::Screen& screen, uint64_t frame) {
-  state.shown = true;
-  state.mode = screen.mode;
-  state.dac = *screen.dac;
-  state.blink = screen.blink;
-  state.cursor = screen.cursor;
-  state.cursor_drawn = CursorDrawn(screen, frame);
-  std::memcpy(state.text.data(), screen.text, pc::kTextPageBytes);
-  std::memcpy(state.frame.data(), screen.pixels, pc::kFrameBytes);
 }
 
 // Where the scaled pixels go: the window's surface itself when it holds
@@ -172,13 +79,13 @@ bool Draw(const std::vector<Rect>& dirty, int source_width, int source_height) {
   if (whole) {
     SDL_FillRect(target, nullptr, 0);
     const Rect& b = state.map.box;
-    Scale(state.map, state.source.data(), pixels, pitch, b);
+    Scale(state.map, state.picture.pixels.data(), pixels, pitch, b);
     sent.push_back(SDL_Rect{0, 0, surface->w, surface->h});
   } else {
     for (const Rect& r : dirty) {
       const Rect out = OutputRect(state.map, r);
       if (out.w <= 0 || out.h <= 0) continue;
-      Scale(state.map, state.source.data(), pixels, pitch, out);
+      Scale(state.map, state.picture.pixels.data(), pixels, pitch, out);
       sent.push_back(SDL_Rect{out.x, out.y, out.w, out.h});
     }
   }
@@ -231,7 +138,7 @@ bool OpenVideo(bool fullscreen, std::string& error) {
     FinishOpeningFullscreen(state.window);
     SDL_ShowCursor(SDL_DISABLE);
   }
-  state.shown = false;
+  state.picture.shown = false;
   state.invalid = true;
   return true;
 }
@@ -260,28 +167,15 @@ void SetWindowNote(const std::string& note) {
 void InvalidateVideo() { state.invalid = true; }
 
 bool VideoChanged(const pc::Screen& screen, uint64_t frame) {
-  if (!state.shown || state.invalid || state.mode != screen.mode || state.dac != *screen.dac) return true;
-  if (screen.mode == pc::VideoMode::kGraphics) {
-    return std::memcmp(state.frame.data(), screen.pixels, pc::kFrameBytes) != 0;
-  }
-  const bool cursor_drawn = CursorDrawn(screen, frame);
-  return state.blink != screen.blink || cursor_drawn != state.cursor_drawn ||
-         (cursor_drawn && !SameCursor(state.cursor, screen.cursor)) ||
-         std::memcmp(state.text.data(), screen.text, pc::kTextPageBytes) != 0;
+  return state.invalid || PictureChanged(state.picture, screen, frame);
 }
 
 bool PresentVideo(const pc::Screen& screen, uint64_t frame, bool force) {
   if (state.window == nullptr || (!force && !VideoChanged(screen, frame))) return false;
   std::vector<Rect> dirty;
-  const bool text = screen.mode == pc::VideoMode::kText;
-  if (text) {
-    UpdateText(screen, frame, dirty);
-  } else {
-    UpdateGraphics(screen, dirty);
-  }
-  Remember(screen, frame);
+  UpdatePicture(state.picture, screen, frame, dirty);
   if (force) state.invalid = true;
-  Draw(dirty, text ? kTextWidth : pc::kFrameWidth, text ? kTextHeight : pc::kFrameHeight);
+  Draw(dirty, state.picture.width, state.picture.height);
   return true;
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/host.h"
-#include "render/render.h"  // the cursor's blink
 
 // Opens the window (960 x 720, or the largest multiple of 320 x 240 that fits
 // the screen). SDL's video subsystem must be up.

@@ -1,0 +1,180 @@
+// Figures for the web edition in Debian's chromium (headless) on this machine:
+//   - page weight: the bytes of index.html, the .js and the .wasm, raw and
+//     gzip-compressed (what a static host sends compressed);
+//   - time from navigation to the start screen, from the reader's key to the
+//     first intro frame, and from navigation to the first intro frame when the
+//     key comes as soon as the start screen shows (five runs each);
+//   - CPU of the browser's processes while the main menu idles, with the music
+//     playing and muted: percent of one core over ten seconds, with the frames
+//     and wake-ups a second; and the browser's own floor for a canvas that
+//     changes as often as the runners move.
+// usage: node web_bench.js SITE_DIR MAIN_MENU.png
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const b = require('../tests/web/browser.js');
+
+const [site, mainMenu] = process.argv.slice(2);
+const mainCells = b.cellsOfPng(mainMenu);
+const hz = 100;  // clock ticks a second in /proc/*/stat (USER_HZ)
+
+function weight() {
+  let raw = 0, gzip = 0;
+  const rows = [];
+  for (const name of ['index.html', 'glimmervoxhaven.js', 'glimmervoxhaven.wasm']) {
+    const bytes = fs.readFileSync(path.join(site, name));
+    const packed = zlib.gzipSync(bytes, { level: 9 }).length;
+    raw += bytes.length;
+    gzip += packed;
+    rows.push(`  ${name.padEnd(22)} ${String(bytes.length).padStart(8)} B raw ${String(packed).padStart(8)} B gzip`);
+  }
+  return { raw, gzip, rows };
+}
+
+// The browser's process and its descendants, with their CPU ticks so far.
+function processTicks(rootPid) {
+  const children = new Map();
+  const ticks = new Map();
+  const kinds = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const pid = Number(entry);
+      const parent = Number(fields[1]);
+      ticks.set(pid, Number(fields[11]) + Number(fields[12]));
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(pid);
+      const cmd = fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8');
+      const type = /--type=([a-z-]+)/.exec(cmd);
+      const service = /--utility-sub-type=([a-zA-Z.]+)/.exec(cmd);
+      kinds.set(pid, type ? type[1] + (service ? ' ' + service[1].replace(/^.*\./, '') : '') : 'browser');
+    } catch (e) { /* gone meanwhile */ }
+  }
+  const result = new Map();
+  const visit = (pid) => {
+    if (ticks.has(pid)) result.set(pid, { ticks: ticks.get(pid), kind: kinds.get(pid) });
+    for (const child of children.get(pid) || []) visit(child);
+  };
+  visit(rootPid);
+  return result;
+}
+
+async function toMainMenu(page) {
+  await b.waitFor(page, 'the start screen', () => window.glimmervoxhaven.state === 'start', null, 30);
+  await page.keyboard.press('Space');
+  await b.traced(page, 'mode 3', 30);
+  await b.sleep(1500);
+  await page.keyboard.press('Enter');
+  const end = Date.now() + 20000;
+  while (Date.now() < end) {
+    if (b.badCells(mainCells, (await b.cellsOfCanvas(page)).cells) <= 50) return;
+    await b.sleep(100);
+  }
+  throw new Error('the main menu never showed');
+}
+
+async function idleCpu(browser, url, query, seconds) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(url + '?trace&clock=43200' + query, { waitUntil: 'load' });
+  await toMainMenu(page);
+  await b.sleep(2000);
+  const pid = browser.process().pid;
+  const before = processTicks(pid);
+  const stateBefore = await b.state(page);
+  await b.sleep(seconds * 1000);
+  const after = processTicks(pid);
+  const stateAfter = await b.state(page);
+  const audio = stateAfter.audio;
+  const audioBefore = stateBefore.audio;
+  await page.close();
+  const byKind = new Map();
+  let total = 0;
+  for (const [p, a] of after) {
+    const used = a.ticks - (before.has(p) ? before.get(p).ticks : 0);
+    total += used;
+    byKind.set(a.kind, (byKind.get(a.kind) || 0) + used);
+  }
+  const percent = (t) => (100 * t / hz / seconds).toFixed(1);
+  const parts = [...byKind].filter(([, t]) => t > 0).map(([k, t]) => `${k} ${percent(t)}`).join(', ');
+  return { percent: percent(total), parts, late: audio.late - audioBefore.late, peak: audio.recentPeak,
+           frames: ((stateAfter.frames - stateBefore.frames) / seconds).toFixed(1),
+           wakes: ((stateAfter.sleeps - stateBefore.sleeps) / seconds).toFixed(1) };
+}
+
+// What the browser itself spends on a canvas that changes `fps` times a second
+// (a worker's 64 x 48 OffscreenCanvas, one cell each time): the floor under
+// an idle menu whose runners move 18.2 times a second.
+const kFloorPage = `<!doctype html><canvas id="c" width="64" height="48"></canvas><script>
+const code = 'onmessage = (e) => { const x = e.data.canvas.getContext("2d"); let n = 0; const f = () => {' +
+  ' x.fillStyle = n++ % 2 ? "#fff" : "#000"; x.fillRect(0, 0, 9, 16); }; setInterval(() => requestAnimationFrame(f),' +
+  ' 1000 / Number(location.hash.slice(1) || 18)); };';
+const w = new Worker(URL.createObjectURL(new Blob([code.replace('location.hash', JSON.stringify(location.hash))])));
+const c = document.getElementById('c').transferControlToOffscreen();
+w.postMessage({ canvas: c }, [c]);
+</script>`;
+
+async function floorCpu(browser, url, seconds) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(url + 'floor.html#18', { waitUntil: 'load' });
+  await b.sleep(2000);
+  const pid = browser.process().pid;
+  const total = (m) => [...m.values()].reduce((sum, a) => sum + a.ticks, 0);
+  const before = total(processTicks(pid));
+  await b.sleep(seconds * 1000);
+  const used = total(processTicks(pid)) - before;
+  await page.close();
+  return (100 * used / hz / seconds).toFixed(1);
+}
+
+async function startTimes(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(url, { waitUntil: 'load' });
+  await b.waitFor(page, 'the start screen', () => window.glimmervoxhaven.state === 'start' &&
+                  window.glimmervoxhaven.frames > 0, null, 30);
+  await page.keyboard.press('Space');
+  const t = await b.waitFor(page, 'the first intro frame', () => window.glimmervoxhaven.times.firstFrame &&
+                            window.glimmervoxhaven.times, null, 10);
+  await page.close();
+  return { start: t.startScreen, gesture: t.firstFrame - t.started, first: t.firstFrame };
+}
+
+const median = (xs) => xs.slice().sort((x, y) => x - y)[xs.length >> 1];
+const ms = (xs) => xs.map((x) => x.toFixed(0)).join(' ') + ` ms (median ${median(xs).toFixed(0)})`;
+
+(async () => {
+  // The site, and beside it the page that measures the browser's floor.
+  const root = fs.mkdtempSync(path.join(require('os').tmpdir(), 'web-bench-'));
+  for (const name of fs.readdirSync(site)) fs.copyFileSync(path.join(site, name), path.join(root, name));
+  fs.writeFileSync(path.join(root, 'floor.html'), kFloorPage);
+  const server = await b.serve(root);
+  const browser = await b.launch();
+  try {
+    const w = weight();
+    const runs = [];
+    for (let i = 0; i < 5; i++) runs.push(await startTimes(browser, server.url));
+    const music = await idleCpu(browser, server.url, '', 10);
+    const muted = await idleCpu(browser, server.url, '&mute', 10);
+    const floor = await floorCpu(browser, server.url, 10);
+    console.log('page weight:                 ' + `${w.raw} B raw, ${w.gzip} B gzip ` +
+                `(${(w.gzip / 1048576 * 100).toFixed(1)} % of the 1 MiB goal)`);
+    for (const row of w.rows) console.log(row);
+    console.log('navigation to start screen:  ' + ms(runs.map((r) => r.start)));
+    console.log('key to first intro frame:    ' + ms(runs.map((r) => r.gesture)));
+    console.log('navigation to intro frame:   ' + ms(runs.map((r) => r.first)) + ' (goal: under 1000 ms)');
+    console.log(`idle main menu, music:       ${music.percent} % of one core over 10 s (goal: under 10 %)`);
+    console.log(`  [${music.parts}] ${music.frames} frames/s, ${music.wakes} wake-ups/s, ${music.late} late audio frames`);
+    console.log(`idle main menu, muted:       ${muted.percent} % of one core over 10 s (goal: under 3 %)`);
+    console.log(`  [${muted.parts}] ${muted.frames} frames/s, ${muted.wakes} wake-ups/s`);
+    console.log(`the browser's floor:         ${floor} % for a 64 x 48 canvas changed 18 times a second in a worker`);
+  } finally {
+    await browser.close();
+    await server.close();
+    fs.rmSync(root, { recursive: true, force: true });
+  }
+})();

@@ -1,0 +1,16 @@
+# The web edition's tests. Its key translation is plain C++, tested here with
+# the other modules.
+add_library(web_keys STATIC src/frontends/web/keys.cpp)
+target_compile_options(web_keys PRIVATE ${GVH_WARNINGS})
+target_link_libraries(web_keys PUBLIC frontend_common codepage)
+target_link_libraries(unit_tests PRIVATE web_keys)
+
+# The browser test: the site is built first (a set-up test, so that a plain
+# ctest run tests the site of the sources it has), then opened in Chromium.
+# One build and one browser serve both trees: the sanitizer run leaves it out.
+add_test(NAME web.site COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target web_site)
+add_test(NAME web.browser
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/web/web_test.sh $<TARGET_FILE:glimmervoxhaven> ${GVH_WEB_DIR}/site
+          ${CMAKE_BINARY_DIR}/web-test)
+set_tests_properties(web.site PROPERTIES FIXTURES_SETUP web_site LABELS "web;no-sanitize" TIMEOUT 900)
+set_tests_properties(web.browser PROPERTIES FIXTURES_REQUIRED web_site LABELS "web;no-sanitize" TIMEOUT 600)

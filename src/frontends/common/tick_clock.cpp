@@ -1,0 +1,14 @@
+#include "frontends/common/tick_clock.h"
+
+#include "platform/fm_chip.h"
+
+uint64_t TickFrame(uint64_t n) {
+  return n * uint64_t{65536} * pc::kFmSampleRate / uint64_t{1193182};
+}
+
+uint64_t TakeDueTicks(uint64_t& reached, uint64_t due) {
+  if (due <= reached) return 0;
+  const uint64_t run = due - reached > kMaxCatchUpTicks ? kMaxCatchUpTicks : due - reached;
+  reached = due;
+  return run;
+}

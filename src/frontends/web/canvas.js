@@ -1,0 +1,233 @@
+// The page's canvas (src/frontends/web/page.js builds on it): the run hands
+// over the rectangles of each frame that changed, and they are drawn at the
+// next animation frame. The pixels go to a worker that owns the canvas (an
+// OffscreenCanvas): a frame then costs the page's own thread nothing. Without
+// OffscreenCanvas (or with `onPage`) the page draws them itself.
+// `status` is the page's state for tests (frames, times of the first frames).
+function glimmervoxhavenCanvas(canvas, status, onPage) {
+  'use strict';
+  // It tells the page about its frames now and then (not at each: a message
+  // costs as much as a frame), and at once for the first after a mark.
+  function canvasWorkerMain() {
+    let canvas = null;
+    let context = null;
+    let pending = [];
+    let requested = false;
+    let frames = 0;
+    let marked = true;  // the first frame is news
+    let told = 0;
+    let last = 0;
+    const deltas = [];
+    const draw = (time) => {
+      requested = false;
+      for (const packed of pending) {
+        const numbers = new Int32Array(packed, 0, 3);
+        if (numbers[0] !== canvas.width || numbers[1] !== canvas.height) continue;  // made before a resize
+        const count = numbers[2];
+        const rects = new Int32Array(packed, 12, 4 * count);
+        let at = 12 + 16 * count;
+        for (let i = 0; i < count; i++) {
+          const [x, y, w, h] = rects.subarray(4 * i, 4 * i + 4);
+          context.putImageData(new ImageData(new Uint8ClampedArray(packed, at, w * h * 4), w, h), x, y);
+          at += w * h * 4;
+        }
+      }
+      pending = [];
+      frames += 1;
+      // The display's frame time, from animation frames that follow each other.
+      if (time - last > 0 && time - last < 50) {
+        deltas.push(time - last);
+        if (deltas.length > 15) deltas.shift();
+      }
+      last = time;
+      if (marked || time - told >= 500) {
+        const sorted = deltas.slice().sort((a, b) => a - b);
+        const interval = sorted.length > 0 ? sorted[sorted.length >> 1] : 0;
+        postMessage({ frames, at: performance.timeOrigin + performance.now(), interval, marked });
+        marked = false;
+        told = time;
+      }
+    };
+    onmessage = (e) => {
+      const m = e.data;
+      if (m instanceof ArrayBuffer) {
+        pending.push(m);
+        if (requested) return;
+        requested = true;
+        if (typeof requestAnimationFrame === 'function') requestAnimationFrame(draw); else setTimeout(() => draw(performance.now()), 0);
+      } else if (m.mark) {
+        marked = true;
+      } else if (m.canvas) {
+        canvas = m.canvas;
+        context = canvas.getContext('2d', { alpha: false });
+      } else if (m.size) {
+        canvas.width = m.size[0];  // clears it: the run draws it all again
+        canvas.height = m.size[1];
+        pending = [];
+      } else if (m.read) {
+        const image = context.getImageData(0, 0, canvas.width, canvas.height);
+        postMessage({ read: m.read, width: canvas.width, height: canvas.height, data: image.data }, [image.data.buffer]);
+      }
+    };
+  }
+
+  const video = {
+    width: 0,
+    height: 0,
+    worker: null,
+    batch: [],
+    reads: new Map(),
+    lastRead: 0,
+    context: null,  // without a worker: the page draws
+    image: null,
+    pointer: 0,
+    rects: [],
+    requested: false,
+    intervalUs: 0,
+    lastDraw: 0,
+    deltas: [],
+
+    init(onPage) {
+      if (typeof canvas.transferControlToOffscreen === 'function' && typeof Worker === 'function' &&
+          !onPage) {
+        try {
+          const code = new Blob(['(' + canvasWorkerMain.toString() + ')();'], { type: 'text/javascript' });
+          this.worker = new Worker(URL.createObjectURL(code));
+          const offscreen = canvas.transferControlToOffscreen();
+          this.worker.postMessage({ canvas: offscreen }, [offscreen]);
+          this.worker.onmessage = (e) => this.answer(e.data);
+          status.canvas = 'worker';
+          return;
+        } catch (e) {
+          this.worker = null;
+        }
+      }
+      this.context = canvas.getContext('2d', { alpha: false });
+      status.canvas = 'page';
+    },
+
+    resize(width, height) {
+      if (width === this.width && height === this.height) return;
+      this.width = width;
+      this.height = height;
+      if (this.worker !== null) {
+        this.worker.postMessage({ size: [width, height] });
+      } else {
+        canvas.width = width;  // clears it: the run draws it all again
+        canvas.height = height;
+      }
+    },
+
+    // The run's canvas buffer (width x height, R G B A) of which a rectangle
+    // changed; it is drawn at the next animation frame.
+    blit(buffer, pointer, width, height, x, y, w, h) {
+      if (this.worker !== null) {
+        this.batch.push({ source: new Uint8ClampedArray(buffer, pointer, width * height * 4),
+                          width, height, x, y, w, h });
+        return;
+      }
+      const image = this.image;
+      if (image === null || image.data.buffer !== buffer || this.pointer !== pointer ||
+          image.width !== width || image.height !== height) {
+        this.image = new ImageData(new Uint8ClampedArray(buffer, pointer, width * height * 4), width, height);
+        this.pointer = pointer;
+      }
+      if (this.rects.length >= 256) this.rects = [[0, 0, width, height]];
+      this.rects.push([x, y, w, h]);
+      if (!this.requested) {
+        this.requested = true;
+        requestAnimationFrame((t) => this.draw(t));
+      }
+    },
+
+    // A frame's rectangles are all handed over: to the worker in one buffer, the
+    // canvas size and each rectangle's place first, then their pixels.
+    flush() {
+      const batch = this.batch;
+      if (this.worker === null || batch.length === 0) return;
+      const head = 3 + 4 * batch.length;
+      let bytes = head * 4;
+      for (const r of batch) bytes += r.w * r.h * 4;
+      const packed = new ArrayBuffer(bytes);
+      const numbers = new Int32Array(packed, 0, head);
+      const pixels = new Uint8ClampedArray(packed);
+      numbers.set([batch[0].width, batch[0].height, batch.length]);
+      let at = head * 4;
+      batch.forEach((r, i) => {
+        numbers.set([r.x, r.y, r.w, r.h], 3 + 4 * i);
+        for (let row = 0; row < r.h; row++) {
+          const from = ((r.y + row) * r.width + r.x) * 4;
+          pixels.set(r.source.subarray(from, from + r.w * 4), at);
+          at += r.w * 4;
+        }
+      });
+      this.worker.postMessage(packed, [packed]);
+      this.batch = [];
+    },
+
+    draw(time) {
+      this.requested = false;
+      const image = this.image;
+      const rects = this.rects;
+      this.rects = [];
+      if (image === null || image.width !== canvas.width || image.height !== canvas.height) return;
+      for (const [x, y, w, h] of rects) this.context.putImageData(image, 0, 0, x, y, w, h);
+      this.drawn(time);
+    },
+
+    // The worker's news of its frames, or a read of the canvas.
+    answer(m) {
+      if (m.frames !== undefined) {
+        status.frames = m.frames;
+        this.intervalUs = Math.round(m.interval * 1000);
+        this.timeFrame(m.at - performance.timeOrigin, m.marked);
+      } else if (m.read) {
+        this.reads.get(m.read)(m);
+        this.reads.delete(m.read);
+      }
+    },
+
+    // The next frame drawn is the run's first.
+    mark() {
+      if (this.worker !== null) this.worker.postMessage({ mark: true });
+    },
+
+    // When the first frame showed (the start screen's) and the run's first.
+    timeFrame(at, first) {
+      const times = status.times;
+      if (times.startScreen === null) times.startScreen = at;
+      if (first && times.firstFrame === null && times.started !== null && at >= times.started) times.firstFrame = at;
+    },
+
+    drawn(time) {
+      status.frames += 1;
+      this.timeFrame(performance.now(), true);
+      // The display's frame time, from animation frames that follow each other.
+      const delta = time - this.lastDraw;
+      this.lastDraw = time;
+      if (delta <= 0 || delta > 50) return;
+      this.deltas.push(delta);
+      if (this.deltas.length > 15) this.deltas.shift();
+      const sorted = this.deltas.slice().sort((a, b) => a - b);
+      this.intervalUs = Math.round(sorted[sorted.length >> 1] * 1000);
+    },
+
+    // What the canvas holds: { width, height, data (R G B A) }.
+    read() {
+      if (this.worker === null) {
+        const data = this.context.getImageData(0, 0, canvas.width, canvas.height).data;
+        return Promise.resolve({ width: canvas.width, height: canvas.height, data });
+      }
+      return new Promise((resolve) => {
+        this.lastRead += 1;
+        const id = this.lastRead;
+        this.reads.set(id, resolve);
+        this.worker.postMessage({ read: id });
+      });
+    },
+  };
+
+  // The canvas is the largest 4:3 box the stage holds, in device pixels.
+  video.init(onPage);
+  return video;
+}

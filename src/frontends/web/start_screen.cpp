@@ -1,0 +1,37 @@
+#include "frontends/web/start_screen.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "content/screens.h"
+#include "platform/pc.h"
+
+namespace {
+
+constexpr int kLogoRows = 12;  // the title screen's artwork
+
+void Centre(int row, std::string_view text, uint8_t attribute) {
+  uint8_t* cells = pc::TextPage() + row * pc::kTextColumns * 2;
+  const int column = (pc::kTextColumns - static_cast<int>(text.size())) / 2;
+  for (size_t i = 0; i < text.size(); ++i) {
+    cells[(column + static_cast<int>(i)) * 2] = static_cast<uint8_t>(text[i]);
+    cells[(column + static_cast<int>(i)) * 2 + 1] = attribute;
+  }
+}
+
+}  // namespace
+
+void ShowStartScreen() {
+  uint8_t* page = pc::TextPage();
+  std::memcpy(page, TitleScreen + kTextScreenHeaderBytes, kLogoRows * pc::kTextColumns * 2);
+  for (int i = kLogoRows * pc::kTextColumns; i < pc::kTextColumns * pc::kTextRows; ++i) {
+    page[i * 2] = ' ';
+    page[i * 2 + 1] = 0x07;
+  }
+  Centre(16, "Press a key or tap to start", 0x0F);
+  Centre(18, "The sound starts with it", 0x08);
+  pc::Registers regs;
+  regs.set_ah(0x01);  // cursor shape: none
+  regs.set_ch(0x20);
+  pc::VideoBios(regs);
+}

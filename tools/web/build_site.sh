@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the web edition's site into WEB_DIR/site with Debian's emscripten:
+# fetches AdPlug's and libbinio's sources once (tools/web/fetch_sources.sh),
+# configures cmake/web with emcmake the first time, then builds.
+# usage: tools/web/build_site.sh GENERATED WEB_DIR [WERROR]
+#   GENERATED  the native tree's generated sources (fonts, screens, content)
+#   WERROR     ON: warnings in our own code are errors, as in the native tree
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+source_dir=$(realpath "$here/../..")
+generated=$(realpath "$1")
+web_dir=$(mkdir -p "$2" && realpath "$2")
+command -v emcmake >/dev/null || { echo "build_site: emcmake is missing (Debian's emscripten package)" >&2; exit 1; }
+# emcc runs acorn from Debian's node-acorn, which a node from elsewhere does not look for.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+"$here/fetch_sources.sh" "$web_dir/third_party"
+if [ ! -f "$web_dir/CMakeCache.txt" ]; then
+  emcmake cmake -S "$source_dir/cmake/web" -B "$web_dir" -DCMAKE_BUILD_TYPE=Release \
+    -DGVH_SOURCE_DIR="$source_dir" -DGVH_GENERATED="$generated" \
+    -DGVH_THIRD_PARTY="$web_dir/third_party/sources" >/dev/null
+fi
+cmake -S "$source_dir/cmake/web" -B "$web_dir" -DGVH_WERROR="${3:-OFF}" >/dev/null
+cmake --build "$web_dir" -j "$(nproc 2>/dev/null || echo 2)"
