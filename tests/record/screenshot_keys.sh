@@ -82,7 +82,16 @@ space_taken() {
   return 1
 }
 eventually "the title screen did not take the space" space_taken
-sleep 2
+# The curtain and the growing frame follow; the menu has settled when the
+# program stops waiting for retraces (slow builds take longer than fast ones).
+settled() {
+  local before after
+  before=$(grep -c ' vsync$' "$work/run/trace")
+  sleep 0.7
+  after=$(grep -c ' vsync$' "$work/run/trace")
+  [ "$before" = "$after" ]
+}
+eventually "the main menu did not settle" settled
 press ctrl+F5
 eventually "Ctrl+F5 made no screenshot" shot_count 1
 first=$(shots | head -n 1)
