@@ -8,13 +8,14 @@
 // It matches when the mean block error is at most 8 and no more than 2 % of
 // the blocks are off by more than 40 (edges, where scalings round differently).
 // Prints the figures; status 0 on a match, 1 otherwise, 2 on bad input.
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
+
+#include "../../tools/png_read.h"
 
 namespace {
 
@@ -22,21 +23,11 @@ constexpr int kBlocksAcross = 40, kBlocksDown = 25;
 constexpr double kMeanLimit = 8, kBlockLimit = 40, kBadShare = 0.02;
 constexpr int kDark = 24;  // a channel above this is not black
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  const uint8_t* At(int x, int y) const { return &rgb[static_cast<size_t>((y * width + x) * 3)]; }
-};
+using Picture = PngPixels;
 
 bool Read(const char* path, Picture& p) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path)) return false;
-  image.format = PNG_FORMAT_RGB;
-  p.width = static_cast<int>(image.width);
-  p.height = static_cast<int>(image.height);
-  p.rgb.resize(PNG_IMAGE_SIZE(image));
-  return png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr) != 0;
+  std::string error;
+  return ReadPng(path, p, error);
 }
 
 struct Box {
