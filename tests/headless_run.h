@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -133,7 +134,7 @@ inline const std::string kToMainMenu = "key SPACE\nidle\n";
 struct RunSetup {
   std::function<void(const std::filesystem::path& dir)> plant;
   std::string shell_tail;  // appended to the command line as it is, e.g. "<&-"
-  bool default_options = true;  // --headless=run.script --snapshots=. --trace=trace.txt
+  bool default_options = true;  // --headless=run.script --snapshots=. --trace=trace.txt, unless given
   std::string environment;      // "NAME=VALUE ..." for the program
 
   static RunSetup Planting(std::function<void(const std::filesystem::path& dir)> plant) {
@@ -160,7 +161,12 @@ inline HeadlessResult RunHeadless(const std::string& script, const std::vector<s
   if (setup.plant) setup.plant(result.dir);
   std::string command = "cd '" + result.dir.string() + "' && " + setup.environment + " timeout -k 5 300 '" +
                         std::string(binary ? binary : "false") + "'";
-  if (setup.default_options) command += " --headless=run.script --snapshots=. --trace=trace.txt";
+  // A file option is given once: one of the test's own stands in for the default.
+  for (const char* option : {"--headless=run.script", "--snapshots=.", "--trace=trace.txt"}) {
+    const std::string name = std::string(option).substr(0, std::string(option).find('=') + 1);
+    const auto given = [&](const std::string& o) { return o.rfind(name, 0) == 0; };
+    if (setup.default_options && std::none_of(options.begin(), options.end(), given)) command += std::string(" ") + option;
+  }
   for (const std::string& option : options) command += " '" + option + "'";
   command += " " + setup.shell_tail + " 2>stderr.txt";
   const int raw = std::system(command.c_str());

@@ -10,8 +10,9 @@ target_compile_definitions(record_tests PRIVATE
 add_dependencies(record_tests glimmervoxhaven)
 gtest_discover_tests(record_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS record TIMEOUT 300)
 
-# The libraries as if built without an encoder, for the "codec missing" error.
+# The libraries as if built without an encoder, or with one that fails to open.
 add_library(hide_encoder MODULE tests/record/hide_encoder.c)
+target_include_directories(hide_encoder PRIVATE $<TARGET_PROPERTY:PkgConfig::FFMPEG,INTERFACE_INCLUDE_DIRECTORIES>)
 target_link_libraries(hide_encoder PRIVATE ${CMAKE_DL_LIBS})
 target_compile_definitions(record_tests PRIVATE GVH_HIDE_ENCODER_LIB="$<TARGET_FILE:hide_encoder>")
 add_dependencies(record_tests hide_encoder)

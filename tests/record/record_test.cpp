@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <filesystem>
 #include <map>
@@ -206,6 +207,35 @@ double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
   return sum / static_cast<double>(a.size());
 }
 
+// The file's sound (placed by its timestamps, as a player places it) against
+// the --audio WAV, both at 48 kHz: the lag, in samples, at which a stretch of
+// the music matches best (positive: the file's sound is late).
+int SoundLagSamples(const std::filesystem::path& file, const std::filesystem::path& wav, double at_s) {
+  const auto mono = [](const std::string& input, const std::string& filter) {
+    const std::string bytes = Output(std::string(GVH_FFMPEG) + " -v error -copyts -i " + input +
+                                     " -map 0:a -af " + filter + " -ac 1 -f s16le -");
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+  };
+  const std::vector<int16_t> reference = mono(Quoted(wav), "aresample=48000");
+  const std::vector<int16_t> sound = mono(Quoted(file), "aresample=48000:async=1:first_pts=0");
+  constexpr int kWindow = 4800, kMostLag = 480;
+  const size_t start = static_cast<size_t>(at_s * 48000);
+  if (reference.size() < start + kWindow || sound.size() < start + kWindow + kMostLag) return kMostLag * 2;
+  int best_lag = 0;
+  double best = -1;
+  for (int lag = -kMostLag; lag <= kMostLag; ++lag) {
+    double sum = 0;
+    for (size_t i = 0; i < kWindow; ++i) sum += static_cast<double>(reference[start + i]) * sound[static_cast<size_t>(static_cast<long>(start + i) + lag)];
+    if (sum > best) {
+      best = sum;
+      best_lag = lag;
+    }
+  }
+  return best_lag;
+}
+
 TEST(Record, Mp4WebmAndGifOpenWithTheirStreamsAndTheRunsLength) {
   const struct {
     const char* file;
@@ -217,7 +247,8 @@ TEST(Record, Mp4WebmAndGifOpenWithTheirStreamsAndTheRunsLength) {
       {"show.gif", {"video gif 320x240"}, 0.020 + 0.005},
   };
   for (const auto& c : kCases) {
-    const HeadlessResult run = RunHeadless(kScript, {std::string("--record=") + c.file, "--record-size=320x240"});
+    const HeadlessResult run =
+        RunHeadless(kScript, {std::string("--record=") + c.file, "--record-size=320x240", "--audio=show.wav"});
     ASSERT_EQ(run.status, 0) << c.file << ": " << run.stderr_text;
     EXPECT_EQ(run.stderr_text, "") << c.file;
     const Probe probe = ProbeFile(run.dir / c.file);
@@ -231,6 +262,13 @@ TEST(Record, Mp4WebmAndGifOpenWithTheirStreamsAndTheRunsLength) {
     EXPECT_LT(MeanDifference(menu, ScaledSnapshot(run.dir / "menu.png", 320, 240)), 3.0) << c.file;
     EXPECT_LT(MeanDifference(article, ScaledSnapshot(run.dir / "article.png", 320, 240)), 3.0) << c.file;
     EXPECT_GT(MeanDifference(menu, article), 20.0) << c.file;
+    // The pictures start at 0, as the sound does: within half a millisecond of the WAV.
+    const std::vector<double> times = PictureTimesS(run.dir / c.file);
+    ASSERT_FALSE(times.empty()) << c.file;
+    EXPECT_EQ(times.front(), 0.0) << c.file;
+    if (c.streams.size() > 1) {
+      EXPECT_LE(std::abs(SoundLagSamples(run.dir / c.file, run.dir / "show.wav", 14.0)), 24) << c.file;
+    }
   }
 }
 
@@ -239,8 +277,12 @@ TEST(Record, Mp4WebmAndGifOpenWithTheirStreamsAndTheRunsLength) {
 struct Refusal {
   int status = -1;
   std::string stderr_text;
-  std::vector<std::string> left;
+  std::vector<std::string> left;  // a link as "NAME -> TARGET"
+  std::string planted;            // what elsewhere/target holds afterwards
 };
+
+// A file standing elsewhere that a link or a second name under the recording's name leads to.
+const std::string kPlant = "mkdir elsewhere && echo 'not a video' > elsewhere/target && ";
 
 Refusal RunRefused(const std::string& environment, const std::string& arguments, const std::string& setup = "") {
   static int counter = 0;
@@ -257,9 +299,12 @@ Refusal RunRefused(const std::string& environment, const std::string& arguments,
   refusal.stderr_text = ReadFile(dir / "stderr.txt");
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (name != "run.script" && name != "stderr.txt") refusal.left.push_back(name);
+    if (name == "run.script" || name == "stderr.txt") continue;
+    refusal.left.push_back(entry.is_symlink() ? name + " -> " + std::filesystem::read_symlink(entry.path()).string()
+                                              : name);
   }
   std::sort(refusal.left.begin(), refusal.left.end());
+  refusal.planted = ReadFile(dir / "elsewhere" / "target");
   std::filesystem::remove_all(dir);
   return refusal;
 }
@@ -267,8 +312,11 @@ Refusal RunRefused(const std::string& environment, const std::string& arguments,
 TEST(Record, RefusesBadRequestsBeforeAnythingRuns) {
   const std::string headless = "--headless=run.script --trace=trace.txt --audio=sound.wav ";
   // LD_PRELOAD before a sanitizer's runtime: told not to mind.
-  const std::string hide = std::string("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 "
-                                       "LD_PRELOAD='") + GVH_HIDE_ENCODER_LIB + "' GVH_HIDE_ENCODER=";
+  const std::string preload = std::string("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 "
+                                          "LD_PRELOAD='") + GVH_HIDE_ENCODER_LIB + "' ";
+  const std::string hide = preload + "GVH_HIDE_ENCODER=";
+  const std::string fail_open = preload + "GVH_FAIL_ENCODER_OPEN=";
+  const std::vector<std::string> planted = {"elsewhere"};
   const struct {
     std::string environment, arguments, setup, message;
     std::vector<std::string> left;
@@ -276,35 +324,139 @@ TEST(Record, RefusesBadRequestsBeforeAnythingRuns) {
       {"", headless + "--record=show.avi", "", "show.avi: unknown extension (use .mkv, .mp4, .webm, .gif)", {}},
       {"", headless + "--record=show", "", "unknown extension", {}},
       {"", headless + "--record=no/such/folder/show.mkv", "", "No such file or directory", {}},
-      {"", headless + "--record=taken.mkv", "mkdir taken.mkv && ", "taken.mkv: Is a directory", {"taken.mkv"}},
-      {"", headless + "--record=trace.txt.mkv --trace=trace.txt.mkv", "", "is the same file as the trace", {}},
+      {"", headless + "--record=taken.mkv", "mkdir taken.mkv && ", "taken.mkv: is not a regular file", {"taken.mkv"}},
+      {"", "--headless=run.script --record=trace.txt.mkv --trace=trace.txt.mkv", "", "is the same file as the trace", {}},
       {"", headless + "--record=run.script", "", "the recording run.script is the same file as the script", {}},
       {"", "--record=show.mkv", "", "--record needs --headless=SCRIPT", {}},
       {"", "--terminal --record=show.mkv", "", "--record needs --headless=SCRIPT", {}},
+      {"", headless + "--record=show.mkv --record=other.mp4", "", "option '--record' is given twice", {}},
       {"", headless + "--record=show.mkv --record-size=641x480", "", "--record-size wants WIDTHxHEIGHT", {}},
       {"", headless + "--record=show.mkv --record-size=8x6", "", "--record-size wants WIDTHxHEIGHT", {}},
       {"", headless + "--record=show.mkv --record-size=640*480", "", "--record-size wants WIDTHxHEIGHT", {}},
       {"", headless + "--record-size=640x480", "", "--record-size needs --record=FILE", {}},
+      // Past what the codec takes: refused with the figures, before an encoder starts.
+      {"", headless + "--record=big.mp4 --record-size=8192x8192", "",
+       "cannot record to big.mp4: H.264 takes at most 139264 macroblocks a frame (level 6.2, e.g. 8192x4320); "
+       "8192x8192 has 262144", {}},
+      {"", headless + "--record=big.webm --record-size=8192x8192", "",
+       "cannot record to big.webm: VP9 takes at most 35651584 pixels a frame", {}},
       {hide + "libx264", headless + "--record=show.mp4", "",
        "show.mp4: the installed FFmpeg libraries have no libx264 encoder (needed for .mp4)", {}},
       {hide + "libopus", headless + "--record=show.webm", "", "have no libopus encoder (needed for .webm)", {}},
       {hide + "ffv1", headless + "--record=show.mkv", "", "have no ffv1 encoder (needed for .mkv)", {}},
+      // An encoder that fails to open: its reason, and no file.
+      {fail_open + "libx264", headless + "--record=show.mp4", "",
+       "cannot record to show.mp4: cannot start the libx264 encoder: Invalid argument", {}},
+      {fail_open + "libopus", headless + "--record=show.webm", "",
+       "cannot record to show.webm: cannot start the libopus encoder: Invalid argument", {}},
+      {fail_open + "gif", headless + "--record=show.gif", "",
+       "cannot record to show.gif: cannot start the gif encoder: Invalid argument", {}},
+      // A link or a second name under the name is left as it is, and what it leads to too.
+      {"", headless + "--record=link.mp4", kPlant + "ln -s elsewhere/target link.mp4 && ",
+       "cannot record to link.mp4: is a symbolic link; it is left as it is", {"elsewhere", "link.mp4 -> elsewhere/target"}},
+      {"", headless + "--record=hard.mkv", kPlant + "ln elsewhere/target hard.mkv && ",
+       "cannot record to hard.mkv: the file has other names (hard links); it is left as it is",
+       {"elsewhere", "hard.mkv"}},
   };
   for (const auto& c : kCases) {
     const Refusal refusal = RunRefused(c.environment, c.arguments, c.setup);
     EXPECT_EQ(refusal.status, 2) << c.arguments << ": " << refusal.stderr_text;
     EXPECT_NE(refusal.stderr_text.find(c.message), std::string::npos) << c.arguments << ": " << refusal.stderr_text;
     EXPECT_EQ(refusal.left, c.left) << c.arguments;
+    if (c.setup.find(kPlant) == 0) {
+      EXPECT_EQ(refusal.planted, "not a video\n") << c.arguments;
+    }
   }
-  // A recording that fails on the way (a full disk) ends the run with status 4.
-  const Refusal full = RunRefused("", headless + "--record=full.mkv --record-size=64x48", "ln -s /dev/full full.mkv && ");
-  EXPECT_EQ(full.status, 4) << full.stderr_text;
-  EXPECT_NE(full.stderr_text.find("cannot record to full.mkv: flac: No space left on device"), std::string::npos)
-      << full.stderr_text;
+  // One rule for every format: a link to /dev/full is a link, left alone before the run.
+  for (const std::string extension : {".mkv", ".mp4", ".webm", ".gif"}) {
+    const std::string name = "full" + extension;
+    const Refusal full = RunRefused("", headless + "--record=" + name + " --record-size=64x48",
+                                    "ln -s /dev/full " + name + " && ");
+    EXPECT_EQ(full.status, 2) << name << ": " << full.stderr_text;
+    EXPECT_NE(full.stderr_text.find("cannot record to " + name + ": is a symbolic link; it is left as it is"),
+              std::string::npos) << full.stderr_text;
+    EXPECT_EQ(full.left, std::vector<std::string>{name + " -> /dev/full"});
+  }
   // The same program with the shim but nothing hidden records: the shim hides only what it is told.
   const Refusal fine = RunRefused(hide, headless + "--record=show.mp4 --record-size=64x48");
   EXPECT_EQ(fine.status, 3) << fine.stderr_text;
   EXPECT_EQ(fine.left, (std::vector<std::string>{"final.png", "final.txt", "show.mp4", "sound.wav", "trace.txt"}));
+}
+
+TEST(Record, RefusesASizeWhoseMemoryTheMachineCannotGive) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's runtime cannot start under an address-space limit (ulimit -v)";
+#else
+  // 1.5 GB of address space, where 4096x4096 FFV1 takes about 3 GB; 320x240 fits.
+  const std::string headless = "--headless=run.script --trace=trace.txt ";
+  const Refusal big = RunRefused("", headless + "--record=big.mkv --record-size=4096x4096", "ulimit -v 1500000 && ");
+  EXPECT_EQ(big.status, 2) << big.stderr_text;
+  EXPECT_NE(big.stderr_text.find("cannot record to big.mkv: at 4096x4096 a .mkv recording takes about "),
+            std::string::npos) << big.stderr_text;
+  EXPECT_NE(big.stderr_text.find(" of memory, and 1.5 GB is available"), std::string::npos) << big.stderr_text;
+  EXPECT_EQ(big.left, std::vector<std::string>{});
+  const Refusal small = RunRefused("", headless + "--record=small.mkv --record-size=320x240", "ulimit -v 1500000 && ");
+  EXPECT_EQ(small.status, 3) << small.stderr_text;
+  EXPECT_EQ(small.left, (std::vector<std::string>{"final.png", "final.txt", "small.mkv", "trace.txt"}));
+#endif
+}
+
+// A disk that fills while recording: a small tmpfs of our own, mounted in a
+// mount namespace of its own (unshare), so that it goes away with the shell
+// however the test ends. The run ends with status 4, the temporary is removed
+// and what stood under the name before (an earlier recording, or nothing) is
+// as it was: nothing unplayable is left under the name.
+TEST(Record, AFullDiskEndsWithStatus4AndLeavesTheNameAsItWas) {
+  if (std::system("unshare --mount --propagation private sh -c "
+                  "'mount -t tmpfs -o size=64k tmpfs /mnt' >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs in a mount namespace of our own here (unshare --mount, mount -t tmpfs)";
+  }
+  const struct {
+    const char* file;
+    bool earlier;  // an earlier recording stands under the name
+  } kCases[] = {{"show.mp4", true}, {"show.mkv", false}, {"show.webm", true}, {"show.gif", true}};
+  static int counter = 0;
+  for (const auto& c : kCases) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("gvh-record-full-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "disk");
+    std::ofstream(dir / "idle.script") << "idle\n";
+    std::ofstream(dir / "long.script") << kScript;
+    const std::string program = std::string("'") + GVH_BINARY + "'";
+    // The earlier recording, made beforehand: the intro, small.
+    if (c.earlier) {
+      const std::string earlier = "cd " + Quoted(dir) + " && " + program + " --headless=idle.script --record-size=64x48 " +
+                                  "--record=earlier" + std::filesystem::path(c.file).extension().string() +
+                                  " 2>earlier.txt";
+      std::system(earlier.c_str());
+    }
+    const std::string earlier = std::string("earlier") + std::filesystem::path(c.file).extension().string();
+    // Room for the earlier file and 160 KiB more, filled long before the run ends.
+    std::string inner = "size=$(( ($(stat -c %s " + earlier + " 2>/dev/null || echo 0) / 4096 + 40) * 4096 )); "
+                        "mount -t tmpfs -o size=$size tmpfs disk && cd disk && ";
+    if (c.earlier) inner += "cp ../" + earlier + " " + c.file + " && ";
+    inner += program + " --headless=../long.script --record-size=480x360 --record=" + c.file + " --snapshots=.. " +
+             "2>../stderr.txt; echo $? >../status; ls -A >../left.txt; " +
+             (c.earlier ? "cmp -s " + std::string(c.file) + " ../" + earlier + " && echo same >../same" : "true");
+    std::ofstream(dir / "inner.sh") << inner << "\n";
+    const std::string command = "cd " + Quoted(dir) + " && unshare --mount --propagation private sh inner.sh";
+    std::system(command.c_str());
+    const std::string stderr_text = ReadFile(dir / "stderr.txt");
+    EXPECT_EQ(ReadFile(dir / "status"), "4\n") << c.file << ": " << stderr_text << ReadFile(dir / "earlier.txt");
+    EXPECT_NE(stderr_text.find(std::string("cannot record to ") + c.file + ": "), std::string::npos) << stderr_text;
+    EXPECT_NE(stderr_text.find("No space left on device; the recording was not kept"), std::string::npos)
+        << stderr_text;
+    // Nothing but the earlier file: no temporary, no half recording.
+    EXPECT_EQ(ReadFile(dir / "left.txt"), c.earlier ? std::string(c.file) + "\n" : "") << c.file;
+    if (c.earlier) {
+      // The name still holds the earlier recording, byte for byte, and it plays.
+      EXPECT_EQ(ReadFile(dir / "same"), "same\n") << c.file;
+      EXPECT_GT(ProbeFile(dir / ("earlier" + std::filesystem::path(c.file).extension().string())).duration_s, 13.0)
+          << c.file << ": " << ReadFile(dir / "earlier.txt");
+    }
+    std::filesystem::remove_all(dir);
+  }
 }
 
 // A run that ends some other way than the closing screen still leaves a whole
@@ -361,6 +513,9 @@ TEST(Record, EveryWayOutLeavesAPlayableFileUpToTheEnd) {
     ASSERT_FALSE(trace.empty()) << c.file;
     EXPECT_EQ(trace.back().substr(trace.back().find(' ') + 1), "exit " + std::to_string(c.status)) << c.file;
     const double end_s = static_cast<double>(std::stoull(trace.back())) / 1e6;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
     const Probe probe = ProbeFile(dir / c.file);
     EXPECT_EQ(probe.streams, c.streams) << c.file;
     EXPECT_GE(probe.duration_s, end_s - kFrameS) << c.file;
@@ -374,6 +529,41 @@ TEST(Record, EveryWayOutLeavesAPlayableFileUpToTheEnd) {
       std::filesystem::remove_all(dir);
     }
   }
+}
+
+// SIGKILL cannot be caught: the recording is then only its temporary, and
+// the name keeps what stood there (here an earlier recording, byte for byte).
+TEST(Record, AKilledRunLeavesTheEarlierRecordingUnderTheName) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("gvh-record-kill-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "earlier.script") << "idle\n";
+  std::ofstream(dir / "run.script") << "run 2500\nsnap words\nrun 120000\n";
+  const std::string program = std::string("'") + GVH_BINARY + "'";
+  const std::string earlier = "cd " + Quoted(dir) + " && " + program +
+                              " --headless=earlier.script --record=show.mkv --record-size=64x48 2>/dev/null";
+  EXPECT_EQ(WEXITSTATUS(std::system(earlier.c_str())), 3);
+  const std::string before = ReadFile(dir / "show.mkv");
+  ASSERT_GT(before.size(), 0u);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const std::string run = "cd " + Quoted(dir) + " && exec " + program +
+                            " --headless=run.script --record=show.mkv --record-size=320x240 2>stderr.txt";
+    ::execl("/bin/sh", "sh", "-c", run.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  // Killed once it has recorded a while (the snapshot at 2.5 s of the run is written).
+  for (int i = 0; i < 1200 && !std::filesystem::exists(dir / "words.png"); ++i) ::usleep(50000);
+  EXPECT_TRUE(std::filesystem::exists(dir / "words.png"));
+  ::kill(pid, SIGKILL);
+  int raw = 0;
+  ::waitpid(pid, &raw, 0);
+  EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGKILL);
+  EXPECT_TRUE(ReadFile(dir / "show.mkv") == before) << "the earlier recording changed";
+  EXPECT_GT(ProbeFile(dir / "show.mkv").duration_s, 13.0);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

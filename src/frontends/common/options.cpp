@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include "frontends/common/host_keys.h"
@@ -81,6 +82,7 @@ const char* UsageText() {
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
   Options options;
   bool record_size_given = false;
+  std::set<std::string> files_given;  // a file option twice: which one did the user mean?
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--", 0) != 0) continue;  // the magazine ignores its command line
@@ -104,6 +106,12 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     }
     if (valued && value.empty()) {
       error = "option '" + Shown(name) + "' needs a value (" + Shown(name) + "=...)";
+      return std::nullopt;
+    }
+    const bool names_file = name == "--headless" || name == "--snapshots" || name == "--trace" ||
+                            name == "--audio" || name == "--record" || name == "--export-content";
+    if (names_file && !files_given.insert(name).second) {
+      error = "option '" + name + "' is given twice";
       return std::nullopt;
     }
     if (name == "--window") options.frontend = Options::Frontend::kWindow;

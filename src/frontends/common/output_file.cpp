@@ -10,9 +10,6 @@
 
 #include "frontends/common/shown_text.h"
 
-namespace {
-
-// What may stand at `path` to be replaced: nothing, or a regular file with no other name.
 bool MayReplace(const std::string& path, std::string& error) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) {
@@ -32,7 +29,6 @@ bool MayReplace(const std::string& path, std::string& error) {
   return false;
 }
 
-// A new file beside `path`, made by us alone (O_EXCL never follows a link).
 int CreateTemporary(const std::string& path, std::string& temporary) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -40,12 +36,14 @@ int CreateTemporary(const std::string& path, std::string& temporary) {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = folder + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
 }
+
+namespace {
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

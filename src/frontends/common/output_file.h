@@ -1,4 +1,4 @@
-// Files that other programs read (snapshots, exported content), written whole
+// Files that other programs read (snapshots, exported content, recordings), written whole
 // under a temporary name in the same folder and renamed into place: a reader
 // never sees half a file, and nothing is written through a link planted under
 // the name or into a file that has other names.
@@ -9,3 +9,11 @@
 // False with a reason in `error` (which names the file); then nothing is left
 // behind and whatever stood at `path` is as it was.
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error);
+
+// The two steps of ReplaceFile, for a file written over a whole run (the
+// recording). What may stand at `path` to be replaced: nothing, or a regular
+// file with no other name; false with a reason otherwise.
+bool MayReplace(const std::string& path, std::string& error);
+// A new file beside `path` (".NAME.PID-N.tmp"), made by us alone (O_EXCL never
+// follows a link), open for reading and writing; -1 with errno when it fails.
+int CreateTemporary(const std::string& path, std::string& temporary);

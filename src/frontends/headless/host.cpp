@@ -135,7 +135,7 @@ class HeadlessHost final : public pc::Host {
       if (pc::RetraceStartUs(picture_frame_) < now_us_) TakePicture();
       std::string error;
       if (!recorder_.Finish(now_us_, error) && !recording_failed_) {
-        std::fprintf(stderr, "glimmervoxhaven: cannot finish the recording %s\n", error.c_str());
+        std::fprintf(stderr, "glimmervoxhaven: cannot finish the recording: %s\n", error.c_str());
         pc::NoteOutputFailure();
       }
     }
@@ -193,12 +193,12 @@ class HeadlessHost final : public pc::Host {
     next_picture_us_ = pc::RetraceEndUs(picture_frame_);
   }
 
-  // Said once; the run then ends (status 4), the file finished as far as it goes.
+  // Said once; the run then ends (status 4), and half a recording is not kept.
   void RecordingFailed() {
     if (recording_failed_) return;
     recording_failed_ = true;
-    std::fprintf(stderr, "glimmervoxhaven: cannot record to %s: %s\n", ShownPath(options_.record_path).c_str(),
-                 recorder_.Error().c_str());
+    std::fprintf(stderr, "glimmervoxhaven: cannot record to %s: %s; the recording was not kept\n",
+                 ShownPath(options_.record_path).c_str(), recorder_.Error().c_str());
     pc::NoteOutputFailure();
   }
 

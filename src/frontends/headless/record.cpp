@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontends/common/shown_text.h"
 #include "frontends/headless/record_audio.h"
+#include "frontends/headless/record_file.h"
 #include "frontends/headless/record_format.h"
+#include "frontends/headless/record_limits.h"
 #include "frontends/headless/record_picture.h"
 #include "frontends/headless/record_video.h"
 
@@ -20,11 +23,12 @@ struct Recorder::State {
   ~State() {
     video.reset();
     audio.reset();
-    if (container != nullptr) avio_closep(&container->pb);
+    file.Discard();  // a file not put in place is not kept
     avformat_free_context(container);
   }
 
   std::string path;
+  RecordFile file;
   AVFormatContext* container = nullptr;
   std::unique_ptr<RecordPicture> picture;
   std::unique_ptr<RecordVideo> video;
@@ -39,12 +43,16 @@ bool Recorder::IsOpen() const { return state_ != nullptr && state_->open; }
 
 bool Recorder::Open(const std::string& path, int width, int height, int audio_rate, std::string& error) {
   const auto fail = [&](const std::string& reason) {
-    error = "cannot record to " + path + ": " + reason;
+    // A reason about the file itself starts with its name.
+    const std::string shown = ShownPath(path);
+    error = "cannot record to " + (reason.rfind(shown + ": ", 0) == 0 ? reason : shown + ": " + reason);
     state_.reset();
     return false;
   };
   const RecordFormat* format = RecordFormatFor(path);
   if (format == nullptr) return fail("unknown extension (use " + RecordExtensions() + ")");
+  const std::string refusal = RecordSizeRefusal(*format, width, height);
+  if (!refusal.empty()) return fail(refusal);
   // The libraries' own notes (the encoder's settings, and so on) stay out of
   // standard error; their errors do not.
   av_log_set_level(AV_LOG_ERROR);
@@ -61,29 +69,23 @@ bool Recorder::Open(const std::string& path, int width, int height, int audio_ra
     s.audio = std::make_unique<RecordAudio>();
     if (!s.audio->Open(s.container, *format, audio_rate, reason)) return fail(reason);
   }
-  // "file:" so that a colon in the name is never read as a protocol.
-  const int opened = avio_open(&s.container->pb, ("file:" + path).c_str(), AVIO_FLAG_WRITE);
-  if (opened < 0) return fail(AvError(opened));
+  // The file last, once every encoder has started: a refusal leaves none.
+  if (!s.file.Create(path, error) || !s.file.Attach(s.container, error)) return fail(error);
   AVDictionary* options = nullptr;
   // An MP4 for sharing plays while it downloads: its index goes to the front.
   if (std::strcmp(format->muxer, "mp4") == 0) av_dict_set(&options, "movflags", "+faststart", 0);
   const int written = avformat_write_header(s.container, &options);
   av_dict_free(&options);
   if (written < 0) {
-    std::remove(path.c_str());
-    return fail(AvError(written));
+    const std::string write_error = s.file.WriteError();
+    return fail(!write_error.empty() ? write_error : AvError(written));
   }
   s.picture = std::make_unique<RecordPicture>(width, height);
   s.open = true;
   return true;
 }
 
-void Recorder::Discard() {
-  if (!IsOpen()) return;
-  const std::string path = state_->path;
-  state_.reset();
-  std::remove(path.c_str());
-}
+void Recorder::Discard() { state_.reset(); }
 
 bool Recorder::Picture(const pc::Screen& screen, uint64_t frame) {
   if (!IsOpen()) return false;
@@ -107,16 +109,26 @@ bool Recorder::Finish(uint64_t end_us, std::string& error) {
   if (!IsOpen()) return true;
   State& s = *state_;
   s.open = false;
-  // The end in retraces, rounded up: the video is never shorter than the run.
-  const int64_t end = av_rescale_rnd(static_cast<int64_t>(end_us), kRetraceTime.den,
-                                     int64_t{kRetraceTime.num} * 1000000, AV_ROUND_UP);
-  s.video->Finish(end);
-  if (s.audio != nullptr) s.audio->Finish();
   error = Error();
-  const int trailer = av_write_trailer(s.container);
-  if (trailer < 0 && error.empty()) error = AvError(trailer);
-  const int closed = avio_closep(&s.container->pb);
-  if (closed < 0 && error.empty()) error = AvError(closed);
-  if (!error.empty()) error = s.path + ": " + error;
-  return error.empty();
+  if (error.empty()) {
+    // The end in retraces, rounded up: the video is never shorter than the run.
+    const int64_t end = av_rescale_rnd(static_cast<int64_t>(end_us), kRetraceTime.den,
+                                       int64_t{kRetraceTime.num} * 1000000, AV_ROUND_UP);
+    s.video->Finish(end);
+    if (s.audio != nullptr) s.audio->Finish();
+    error = Error();
+  }
+  if (error.empty()) {
+    const int trailer = av_write_trailer(s.container);
+    if (trailer < 0) error = !s.file.WriteError().empty() ? s.file.WriteError() : AvError(trailer);
+  }
+  if (error.empty() && s.file.Close(error)) {
+    if (s.file.PutInPlace(error)) return true;
+    error += "; the recording was not kept";  // the name is the reason's first word
+    return false;
+  }
+  // Half a file is no recording: what stood under the name stays as it was.
+  s.file.Discard();
+  error = ShownPath(s.path) + ": " + error + "; the recording was not kept";
+  return false;
 }

@@ -1,6 +1,7 @@
 #include "frontends/headless/record_audio.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 extern "C" {
@@ -37,6 +38,14 @@ bool RecordAudio::Open(AVFormatContext* container, const RecordFormat& format, i
   encoder->time_base = AVRational{1, rate};
   Configure(encoder);
   if (!track_.Start(nullptr, error)) return false;
+  // Opus begins with samples the decoder drops (its codec delay), stamped
+  // before 0. Matroska keeps that delay in its header and takes it off the
+  // stamps when read: given from 0, the sound plays on time, and no stream is
+  // shifted to make the first stamp non-negative (which put a WebM's first
+  // picture 7 ms late).
+  if (encoder->codec_id == AV_CODEC_ID_OPUS && std::strcmp(container->oformat->name, "webm") == 0) {
+    track_.pts_shift = encoder->initial_padding;
+  }
   const bool variable = (encoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0;
   frame_size_ = encoder->frame_size > 0 && !variable ? encoder->frame_size : 1024;
   if (rate != input_rate || format.sample_format != AV_SAMPLE_FMT_S16) {

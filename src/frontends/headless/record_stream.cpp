@@ -17,7 +17,7 @@ RecordStream::~RecordStream() {
 
 bool RecordStream::Find(AVFormatContext* into, const char* name, const char* extension, std::string& reason) {
   container = into;
-  const AVCodec* codec = avcodec_find_encoder_by_name(name);
+  codec = avcodec_find_encoder_by_name(name);
   if (codec == nullptr) {
     reason = std::string("the installed FFmpeg libraries have no ") + name + " encoder (needed for " + extension + ")";
     return false;
@@ -33,9 +33,10 @@ bool RecordStream::Find(AVFormatContext* into, const char* name, const char* ext
 }
 
 bool RecordStream::Start(AVDictionary** options, std::string& reason) {
-  const int opened = avcodec_open2(encoder, encoder->codec, options);
+  // A failed open leaves the context without its codec: the name comes from ours.
+  const int opened = avcodec_open2(encoder, codec, options);
   if (opened < 0) {
-    reason = std::string("cannot start the ") + encoder->codec->name + " encoder: " + AvError(opened);
+    reason = std::string("cannot start the ") + codec->name + " encoder: " + AvError(opened);
     return false;
   }
   stream = avformat_new_stream(container, nullptr);
@@ -56,10 +57,14 @@ bool RecordStream::Encode(const AVFrame* frame, const std::function<int64_t(int6
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
     if (result < 0) break;
     if (duration_for) packet->duration = duration_for(packet->pts);
+    if (packet->pts != AV_NOPTS_VALUE) packet->pts += pts_shift;
+    if (packet->dts != AV_NOPTS_VALUE) packet->dts += pts_shift;
     av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
     packet->stream_index = stream->index;
     result = av_interleaved_write_frame(container, packet);  // takes the packet's data
+    // A write that failed in the container's buffer shows there, not in the result.
+    if (result >= 0 && container->pb != nullptr && container->pb->error < 0) result = container->pb->error;
   }
-  error = std::string(encoder->codec->name) + ": " + AvError(result);
+  error = std::string(codec->name) + ": " + AvError(result);
   return false;
 }

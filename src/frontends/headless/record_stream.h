@@ -13,10 +13,13 @@ extern "C" {
 // An encoder and its stream in the container; closed with the container.
 struct RecordStream {
   AVFormatContext* container = nullptr;
+  const AVCodec* codec = nullptr;
   AVCodecContext* encoder = nullptr;
   AVStream* stream = nullptr;
   AVPacket* packet = nullptr;
   std::string error;  // the first thing that went wrong while recording
+  // Added to every packet's timestamps, in the encoder's time base.
+  int64_t pts_shift = 0;
 
   RecordStream() = default;
   RecordStream(const RecordStream&) = delete;
