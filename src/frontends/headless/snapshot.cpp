@@ -1,8 +1,8 @@
 #include "frontends/headless/snapshot.h"
 
 #include "frontends/common/output_file.h"
-#include "render/cp437.h"
-#include "render/utf8.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 #include "render/png.h"
 
 std::string SnapshotText(const pc::Screen& screen) {

@@ -17,7 +17,7 @@
 #include "frontends/common/host_keys.h"
 #include "frontends/common/screenshot.h"
 #include "frontends/common/trace_file.h"
-#include "frontends/terminal/host_keys.h"
+#include "frontends/terminal/title_note.h"
 #include "frontends/terminal/input.h"
 #include "frontends/terminal/kitty.h"
 #include "frontends/terminal/mode.h"
