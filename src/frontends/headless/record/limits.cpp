@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: the Glimmervoxhaven authors
-#include "frontends/headless/record_limits.h"
+#include "frontends/headless/record/limits.h"
 
 #include <sched.h>
 #include <sys/resource.h>

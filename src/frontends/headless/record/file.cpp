@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: the Glimmervoxhaven authors
-#include "frontends/headless/record_file.h"
+#include "frontends/headless/record/file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

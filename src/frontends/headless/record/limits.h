@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontends/headless/record_format.h"
+#include "frontends/headless/record/format.h"
 
 // Bytes of memory a recording in `format` at width x height takes, with the
 // encoder on `threads` threads (measured: the encoders' frames and look-ahead,

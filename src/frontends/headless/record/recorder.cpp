@@ -1,15 +1,15 @@
-#include "frontends/headless/record.h"
+#include "frontends/headless/record/recorder.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "frontends/common/shown_text.h"
-#include "frontends/headless/record_audio.h"
-#include "frontends/headless/record_file.h"
-#include "frontends/headless/record_format.h"
-#include "frontends/headless/record_limits.h"
-#include "frontends/headless/record_picture.h"
-#include "frontends/headless/record_video.h"
+#include "frontends/headless/record/audio.h"
+#include "frontends/headless/record/file.h"
+#include "frontends/headless/record/format.h"
+#include "frontends/headless/record/limits.h"
+#include "frontends/headless/record/picture.h"
+#include "frontends/headless/record/video.h"
 
 extern "C" {
 #include <libavutil/log.h>
