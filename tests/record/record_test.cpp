@@ -272,6 +272,103 @@ TEST(Record, Mp4WebmAndGifOpenWithTheirStreamsAndTheRunsLength) {
   }
 }
 
+// A GIF's frames as its blocks say: where each one stands, whether it carries
+// its own palette, how long it lasts.
+struct GifFrame {
+  int left, top, width, height;
+  int palette_entries;  // 0: the file's own palette
+  int delay_cs;
+};
+
+struct GifLayout {
+  int width = 0, height = 0;
+  bool global_palette = false;
+  std::vector<GifFrame> frames;
+  bool whole = false;  // read to its trailer without a fault
+};
+
+GifLayout ReadGifLayout(const std::string& bytes) {
+  GifLayout gif;
+  const auto at = [&](size_t i) { return i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0; };
+  const auto word = [&](size_t i) { return at(i) | at(i + 1) << 8; };
+  if (bytes.compare(0, 6, "GIF89a") != 0) return gif;
+  gif.width = word(6);
+  gif.height = word(8);
+  gif.global_palette = (at(10) & 0x80) != 0;
+  size_t p = 13 + (gif.global_palette ? 3u * (2u << (at(10) & 7)) : 0);
+  const auto skip_blocks = [&](size_t q) {
+    while (q < bytes.size() && at(q) != 0) q += at(q) + 1u;
+    return q + 1;
+  };
+  int delay = 0;
+  while (p < bytes.size()) {
+    if (at(p) == 0x3B) {
+      gif.whole = true;
+      break;
+    }
+    if (at(p) == 0x21) {
+      if (at(p + 1) == 0xF9) delay = word(p + 4);
+      p = skip_blocks(p + 2);
+    } else if (at(p) == 0x2C) {
+      const int packed = at(p + 9);
+      const int entries = (packed & 0x80) != 0 ? 2 << (packed & 7) : 0;
+      gif.frames.push_back({word(p + 1), word(p + 3), word(p + 5), word(p + 7), entries, delay});
+      p = skip_blocks(p + 10 + 3u * static_cast<size_t>(entries) + 1);
+    } else {
+      break;
+    }
+  }
+  return gif;
+}
+
+// A GIF at its own size (960x720): the first frame the whole picture, then
+// only the rectangles that changed, each lasting at least 2/100 s, most using
+// the file's palette; what ffmpeg decodes from it at every still moment is the
+// snapshot drawn at that size, pixel for pixel.
+TEST(Record, AGifWritesOnlyWhatChangedAndShowsTheSnapshots) {
+  const HeadlessResult run = RunHeadless(kScript, {"--record=show.gif"});
+  ASSERT_EQ(run.status, 0) << run.stderr_text;
+  EXPECT_EQ(ProbeFile(run.dir / "show.gif").streams, std::vector<std::string>{"video gif 960x720"});
+  const GifLayout gif = ReadGifLayout(ReadFile(run.dir / "show.gif"));
+  ASSERT_TRUE(gif.whole);
+  EXPECT_EQ(gif.width, 960);
+  EXPECT_EQ(gif.height, 720);
+  EXPECT_TRUE(gif.global_palette);
+  ASSERT_GT(gif.frames.size(), 100u);
+  const GifFrame& first = gif.frames.front();
+  EXPECT_EQ(std::vector<int>({first.left, first.top, first.width, first.height}), std::vector<int>({0, 0, 960, 720}));
+  int full = 0, total_cs = 0;
+  size_t palette_bytes = 0;
+  for (const GifFrame& frame : gif.frames) {
+    EXPECT_GE(frame.delay_cs, 2);
+    EXPECT_LE(frame.left + frame.width, 960);
+    EXPECT_LE(frame.top + frame.height, 720);
+    full += frame.width == 960 && frame.height == 720 ? 1 : 0;
+    palette_bytes += 3u * static_cast<size_t>(frame.palette_entries);
+    total_cs += frame.delay_cs;
+  }
+  // Whole pictures only where the whole screen changes: the fades of the intro's picture.
+  EXPECT_LT(full, static_cast<int>(gif.frames.size()) / 4) << full << " of " << gif.frames.size();
+  // A frame's own palette only as large as its colours need: a few per cent of the file at most.
+  EXPECT_LT(palette_bytes, ReadFile(run.dir / "show.gif").size() / 50);
+  EXPECT_GE(total_cs / 100.0, EndS(run) - 0.005);
+  EXPECT_LE(total_cs / 100.0, EndS(run) + kFrameS + 0.025);  // the last frame lasts 2/100 s at least
+  // The glide: a picture every 2 or 3 hundredths, each only the rows of text that moved.
+  const double glide_s = static_cast<double>(kSnapUs.at("article")) / 1e6;
+  int glide_frames = 0;
+  double t = 0;
+  for (const GifFrame& frame : gif.frames) {
+    if (t > glide_s && t < glide_s + 1.0) {
+      ++glide_frames;
+      EXPECT_LT(frame.height, 720 * 3 / 4) << "at " << t << " s";
+      EXPECT_GT(frame.top, 0) << "at " << t << " s";
+    }
+    t += frame.delay_cs / 100.0;
+  }
+  EXPECT_GT(glide_frames, 5);
+  ExpectSamePictures(run, run.dir / "show.gif", {"words", "title", "menu", "article", "paged"}, 960, 720);
+}
+
 // The program with `arguments` (and `environment` before it) in a new folder:
 // its status, its standard error and the names it left there.
 struct Refusal {
@@ -349,8 +446,6 @@ TEST(Record, RefusesBadRequestsBeforeAnythingRuns) {
        "cannot record to show.mp4: cannot start the libx264 encoder: Invalid argument", {}},
       {fail_open + "libopus", headless + "--record=show.webm", "",
        "cannot record to show.webm: cannot start the libopus encoder: Invalid argument", {}},
-      {fail_open + "gif", headless + "--record=show.gif", "",
-       "cannot record to show.gif: cannot start the gif encoder: Invalid argument", {}},
       // A link or a second name under the name is left as it is, and what it leads to too.
       {"", headless + "--record=link.mp4", kPlant + "ln -s elsewhere/target link.mp4 && ",
        "cannot record to link.mp4: is a symbolic link; it is left as it is", {"elsewhere", "link.mp4 -> elsewhere/target"}},

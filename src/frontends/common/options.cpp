@@ -65,7 +65,7 @@ const char* UsageText() {
       "  --audio=FILE             headless: write the FM music as a WAV file\n"
       "  --record=FILE            headless: record the run as a video with its sound;\n"
       "                           .mkv (FFV1, FLAC), .mp4 (H.264, AAC), .webm (VP9, Opus), .gif\n"
-      "  --record-size=WxH        the video's frame size (default 1440x1080)\n"
+      "  --record-size=WxH        the video's frame size (default 1440x1080, a GIF 960x720)\n"
       "  --clock=HH:MM:SS         headless: the time of day at the start (default 12:00:00)\n"
       "  --export-content=DIR     write every built-in item in its stored format, then exit\n"
       "  --help, --version\n"

@@ -21,8 +21,8 @@ struct Options {
   std::string trace_path;
   std::string audio_path;
   std::string record_path;       // --record: a video of the headless run
-  int record_width = 1440;       // --record-size
-  int record_height = 1080;
+  int record_width = 0;          // --record-size; 0: the format's own (record/format.h)
+  int record_height = 0;
   uint32_t clock_s = 12 * 3600;  // --clock, seconds since midnight
   std::string export_dir;
   bool help = false;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -210,6 +211,36 @@ void RecordFile::Discard() {
   }
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+}
+
+bool RecordFile::Append(const void* bytes, size_t size) {
+  if (sink_->fd < 0) return false;
+  const auto* data = static_cast<const uint8_t*>(bytes);
+  // Write() takes an int's worth at a time.
+  while (size > 0) {
+    const int part = static_cast<int>(std::min<size_t>(size, 1 << 30));
+    if (Write(sink_.get(), const_cast<uint8_t*>(data), part) < 0) return false;
+    data += part;
+    size -= static_cast<size_t>(part);
+  }
+  return true;
+}
+
+bool RecordFile::WriteAt(uint64_t offset, const void* bytes, size_t size) {
+  if (sink_->fd < 0 || sink_->error != 0) return false;
+  const auto* data = static_cast<const uint8_t*>(bytes);
+  while (size > 0) {
+    const ssize_t n = ::pwrite(sink_->fd, data, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      sink_->error = n < 0 ? errno : EIO;
+      return false;
+    }
+    data += n;
+    offset += static_cast<uint64_t>(n);
+    size -= static_cast<size_t>(n);
+  }
+  return true;
 }
 
 std::string RecordFile::WriteError() const { return sink_->error != 0 ? std::strerror(sink_->error) : ""; }

@@ -8,6 +8,8 @@
 // survives it, and a link or a file with other names standing there is left
 // alone.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,6 +30,10 @@ class RecordFile {
   // Makes `container` write into the temporary (and read it back, for an
   // MP4's index moved to the front). Once, after Create.
   bool Attach(AVFormatContext* container, std::string& error);
+  // For a file written by our own code (a GIF): bytes at the end, or over
+  // bytes written before at `offset`. False once any write failed.
+  bool Append(const void* bytes, size_t size);
+  bool WriteAt(uint64_t offset, const void* bytes, size_t size);
   // Flushes what the container wrote and closes the temporary; false with the
   // first error of the whole file.
   bool Close(std::string& error);

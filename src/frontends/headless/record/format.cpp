@@ -9,10 +9,10 @@ namespace {
 // sample); .mp4 and .webm are what sharing sites take; .gif has no sound.
 // FLAC keeps the chip's 49 716 Hz; AAC and Opus want 48 kHz.
 constexpr RecordFormat kFormats[] = {
-    {".mkv", "matroska", "ffv1", AV_PIX_FMT_0RGB32, "flac", 0, AV_SAMPLE_FMT_S16, 1},
-    {".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, "aac", 48000, AV_SAMPLE_FMT_FLTP, 1},
-    {".webm", "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P, "libopus", 48000, AV_SAMPLE_FMT_S16, 1},
-    {".gif", "gif", "gif", AV_PIX_FMT_PAL8, nullptr, 0, AV_SAMPLE_FMT_NONE, 2},
+    {".mkv", "matroska", "ffv1", AV_PIX_FMT_0RGB32, "flac", 0, AV_SAMPLE_FMT_S16, 1, 1440, 1080},
+    {".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, "aac", 48000, AV_SAMPLE_FMT_FLTP, 1, 1440, 1080},
+    {".webm", "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P, "libopus", 48000, AV_SAMPLE_FMT_S16, 1, 1440, 1080},
+    {".gif", nullptr, "gif", AV_PIX_FMT_PAL8, nullptr, 0, AV_SAMPLE_FMT_NONE, 2, 960, 720},
 };
 
 }  // namespace

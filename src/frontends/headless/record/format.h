@@ -10,8 +10,8 @@ extern "C" {
 
 struct RecordFormat {
   const char* extension;      // ".mkv"
-  const char* muxer;          // libavformat's name for the container
-  const char* video_encoder;  // libavcodec's name for the encoder
+  const char* muxer;          // libavformat's name for the container; nullptr: our own (gif.h)
+  const char* video_encoder;  // libavcodec's name for the encoder (our own for a GIF)
   AVPixelFormat pixel_format;
   const char* audio_encoder;  // nullptr: no sound
   int audio_rate;             // 0: the FM chip's own rate
@@ -19,6 +19,10 @@ struct RecordFormat {
   // The shortest time between two pictures, in the container's time units: a
   // GIF's 1/100 s delays under 2 are played slower by browsers.
   int min_frame_gap;
+  // The frame size without --record-size: the window's at 1080 lines; a GIF,
+  // which has no codec to spend its bytes well, smaller, the text still
+  // readable (a character cell of 12 x 28 pixels).
+  int default_width, default_height;
 };
 
 // The format for `path`'s extension (lower or upper case), or nullptr.

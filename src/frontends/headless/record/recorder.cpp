@@ -7,6 +7,7 @@
 #include "frontends/headless/record/audio.h"
 #include "frontends/headless/record/file.h"
 #include "frontends/headless/record/format.h"
+#include "frontends/headless/record/gif.h"
 #include "frontends/headless/record/limits.h"
 #include "frontends/headless/record/picture.h"
 #include "frontends/headless/record/video.h"
@@ -33,6 +34,7 @@ struct Recorder::State {
   std::unique_ptr<RecordPicture> picture;
   std::unique_ptr<RecordVideo> video;
   std::unique_ptr<RecordAudio> audio;  // none for a GIF
+  std::unique_ptr<RecordGif> gif;      // instead of the container, the video and the audio
   bool open = false;
 };
 
@@ -51,6 +53,10 @@ bool Recorder::Open(const std::string& path, int width, int height, int audio_ra
   };
   const RecordFormat* format = RecordFormatFor(path);
   if (format == nullptr) return fail("unknown extension (use " + RecordExtensions() + ")");
+  if (width == 0 || height == 0) {
+    width = format->default_width;
+    height = format->default_height;
+  }
   const std::string refusal = RecordSizeRefusal(*format, width, height);
   if (!refusal.empty()) return fail(refusal);
   // The libraries' own notes (the encoder's settings, and so on) stay out of
@@ -59,6 +65,14 @@ bool Recorder::Open(const std::string& path, int width, int height, int audio_ra
   state_ = std::make_unique<State>();
   State& s = *state_;
   s.path = path;
+  if (format->muxer == nullptr) {
+    if (!s.file.Create(path, error)) return fail(error);
+    s.gif = std::make_unique<RecordGif>(s.file, width, height);
+    if (!s.gif->Start()) return fail(s.file.WriteError());
+    s.picture = std::make_unique<RecordPicture>(width, height);
+    s.open = true;
+    return true;
+  }
   if (avformat_alloc_output_context2(&s.container, nullptr, format->muxer, path.c_str()) < 0) {
     return fail(std::string("the installed FFmpeg libraries cannot write ") + format->muxer + " files");
   }
@@ -90,6 +104,7 @@ void Recorder::Discard() { state_.reset(); }
 bool Recorder::Picture(const pc::Screen& screen, uint64_t frame) {
   if (!IsOpen()) return false;
   if (!state_->picture->Update(screen, frame)) return true;
+  if (state_->gif != nullptr) return state_->gif->Add(state_->picture->Pixels(), static_cast<int64_t>(frame));
   return state_->video->Add(*state_->picture, static_cast<int64_t>(frame));
 }
 
@@ -100,6 +115,7 @@ bool Recorder::Sound(const int16_t* samples, int frames) {
 
 std::string Recorder::Error() const {
   if (state_ == nullptr) return "";
+  if (state_->gif != nullptr) return state_->file.WriteError().empty() ? "" : "gif: " + state_->file.WriteError();
   if (!state_->video->Error().empty()) return state_->video->Error();
   if (state_->audio != nullptr) return state_->audio->Error();
   return "";
@@ -114,11 +130,15 @@ bool Recorder::Finish(uint64_t end_us, std::string& error) {
     // The end in retraces, rounded up: the video is never shorter than the run.
     const int64_t end = av_rescale_rnd(static_cast<int64_t>(end_us), kRetraceTime.den,
                                        int64_t{kRetraceTime.num} * 1000000, AV_ROUND_UP);
-    s.video->Finish(end);
-    if (s.audio != nullptr) s.audio->Finish();
+    if (s.gif != nullptr) {
+      s.gif->Finish(end);
+    } else {
+      s.video->Finish(end);
+      if (s.audio != nullptr) s.audio->Finish();
+    }
     error = Error();
   }
-  if (error.empty()) {
+  if (error.empty() && s.container != nullptr) {
     const int trailer = av_write_trailer(s.container);
     if (trailer < 0) error = !s.file.WriteError().empty() ? s.file.WriteError() : AvError(trailer);
   }

@@ -17,8 +17,9 @@ class Recorder {
   Recorder& operator=(const Recorder&) = delete;
   ~Recorder();
 
-  // Checks the extension and the codecs, then creates the file and writes its
-  // header; false with a reason, leaving no file, when any of it fails.
+  // Checks the extension, the size (0 x 0: the format's own) and the codecs,
+  // then creates the file and writes its header; false with a reason, leaving
+  // no file, when any of it fails.
   bool Open(const std::string& path, int width, int height, int audio_rate, std::string& error);
   bool IsOpen() const;
   // Closes and removes the file that Open made (the run did not start).

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frontends/headless/record/palette.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -109,10 +108,6 @@ bool RecordVideo::Convert(const RecordPicture& picture) {
                     pixels + static_cast<size_t>(y) * static_cast<size_t>(width), static_cast<size_t>(width) * 4);
       }
       break;
-    case AV_PIX_FMT_PAL8:
-      PalettePicture(pixels, width, height, pending_->data[0], pending_->linesize[0],
-                     reinterpret_cast<uint32_t*>(pending_->data[1]));
-      break;
     default: {
       const uint8_t* planes[1] = {reinterpret_cast<const uint8_t*>(pixels)};
       const int strides[1] = {width * 4};
@@ -152,12 +147,6 @@ bool RecordVideo::Add(const RecordPicture& picture, int64_t frame) {
 bool RecordVideo::Finish(int64_t end) {
   if (!has_pending_) return track_.Encode(nullptr);
   end = std::max(end, pending_->pts + 1);
-  // A GIF's last delay is the muxer's to write, at the end (it would repeat
-  // the one before), and no shorter than the others.
-  if (std::strcmp(format_->muxer, "gif") == 0) {
-    av_opt_set_int(track_.container->priv_data, "final_delay",
-                   std::max<int64_t>(format_->min_frame_gap, InStream(end) - InStream(pending_->pts)), 0);
-  }
   if (!Submit(end)) return false;
   return track_.Encode(nullptr, [this](int64_t pts) { return TakeDuration(pts); });
 }
