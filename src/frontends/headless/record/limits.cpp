@@ -36,7 +36,9 @@ constexpr SizeLimit kLimits[] = {
 };
 
 // Measured peaks (maximum resident size, 1440x1080 against 2880x2160, on 2
-// and on 15 cores) in bytes per pixel, and what does not grow with the size.
+// and on 15 cores), in bytes per pixel and what does not grow with the size:
+// the encoders' frames and look-ahead, the pictures queued for the encoding
+// thread (worker.h), the container's buffers.
 struct MemoryUse {
   const char* encoder;
   double bytes_per_pixel;             // whatever the threads
@@ -45,10 +47,10 @@ struct MemoryUse {
 };
 
 constexpr MemoryUse kUses[] = {
-    {"libx264", 80, 14, 120 * kMiB},  // x264 runs 3/2 frame threads a core
-    {"libvpx-vp9", 125, 0, 200 * kMiB},
-    {"ffv1", 185, 0, 100 * kMiB},
-    {"gif", 12, 0, 60 * kMiB},
+    {"libx264", 92, 9.5, 120 * kMiB},  // x264 runs 3/2 frame threads a core
+    {"libvpx-vp9", 140, 0, 180 * kMiB},
+    {"ffv1", 195, 0, 60 * kMiB},
+    {"gif", 32, 0, 40 * kMiB},
 };
 
 std::string Gigabytes(uint64_t bytes) {

@@ -11,6 +11,7 @@
 #include "frontends/headless/record/limits.h"
 #include "frontends/headless/record/picture.h"
 #include "frontends/headless/record/video.h"
+#include "frontends/headless/record/worker.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -22,6 +23,7 @@ struct Recorder::State {
   State(const State&) = delete;
   State& operator=(const State&) = delete;
   ~State() {
+    worker.reset();  // first: it runs the encoders
     video.reset();
     audio.reset();
     file.Discard();  // a file not put in place is not kept
@@ -35,7 +37,17 @@ struct Recorder::State {
   std::unique_ptr<RecordVideo> video;
   std::unique_ptr<RecordAudio> audio;  // none for a GIF
   std::unique_ptr<RecordGif> gif;      // instead of the container, the video and the audio
+  std::unique_ptr<RecordWorker> worker;
   bool open = false;
+
+  // The encoding on a thread of its own, from here until Finish.
+  void StartWorker(int width, int height) {
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    worker = std::make_unique<RecordWorker>(
+        pixels,
+        [this](const uint32_t* p, int64_t frame) { return gif != nullptr ? gif->Add(p, frame) : video->Add(p, frame); },
+        [this](const int16_t* samples, int frames) { return audio == nullptr || audio->Add(samples, frames); });
+  }
 };
 
 Recorder::Recorder() = default;
@@ -70,6 +82,7 @@ bool Recorder::Open(const std::string& path, int width, int height, int audio_ra
     s.gif = std::make_unique<RecordGif>(s.file, width, height);
     if (!s.gif->Start()) return fail(s.file.WriteError());
     s.picture = std::make_unique<RecordPicture>(width, height);
+    s.StartWorker(width, height);
     s.open = true;
     return true;
   }
@@ -95,6 +108,7 @@ bool Recorder::Open(const std::string& path, int width, int height, int audio_ra
     return fail(!write_error.empty() ? write_error : AvError(written));
   }
   s.picture = std::make_unique<RecordPicture>(width, height);
+  s.StartWorker(width, height);
   s.open = true;
   return true;
 }
@@ -103,18 +117,18 @@ void Recorder::Discard() { state_.reset(); }
 
 bool Recorder::Picture(const pc::Screen& screen, uint64_t frame) {
   if (!IsOpen()) return false;
-  if (!state_->picture->Update(screen, frame)) return true;
-  if (state_->gif != nullptr) return state_->gif->Add(state_->picture->Pixels(), static_cast<int64_t>(frame));
-  return state_->video->Add(*state_->picture, static_cast<int64_t>(frame));
+  if (!state_->picture->Update(screen, frame)) return !state_->worker->Failed();
+  return state_->worker->Picture(state_->picture->Pixels(), static_cast<int64_t>(frame));
 }
 
 bool Recorder::Sound(const int16_t* samples, int frames) {
   if (!IsOpen()) return false;
-  return state_->audio == nullptr || state_->audio->Add(samples, frames);
+  return state_->audio == nullptr ? !state_->worker->Failed() : state_->worker->Sound(samples, frames);
 }
 
 std::string Recorder::Error() const {
-  if (state_ == nullptr) return "";
+  // While the worker runs, the encoders' errors are its own, until it says one failed.
+  if (state_ == nullptr || (state_->worker != nullptr && !state_->worker->Failed())) return "";
   if (state_->gif != nullptr) return state_->file.WriteError().empty() ? "" : "gif: " + state_->file.WriteError();
   if (!state_->video->Error().empty()) return state_->video->Error();
   if (state_->audio != nullptr) return state_->audio->Error();
@@ -125,6 +139,8 @@ bool Recorder::Finish(uint64_t end_us, std::string& error) {
   if (!IsOpen()) return true;
   State& s = *state_;
   s.open = false;
+  s.worker->Drain();
+  s.worker.reset();
   error = Error();
   if (error.empty()) {
     // The end in retraces, rounded up: the video is never shorter than the run.

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frontends/headless/record/yuv.h"
+
 
 extern "C" {
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -36,13 +37,13 @@ void Configure(AVCodecContext* encoder, AVDictionary** options) {
     encoder->color_primaries = AVCOL_PRI_BT709;
     encoder->color_trc = AVCOL_TRC_BT709;
     encoder->color_range = AVCOL_RANGE_MPEG;
+    encoder->chroma_sample_location = AVCHROMA_LOC_CENTER;  // yuv.h: the mean of 2 x 2
   }
 }
 
 }  // namespace
 
 RecordVideo::~RecordVideo() {
-  sws_freeContext(to_yuv_);
   av_frame_free(&pending_);
 }
 
@@ -76,17 +77,6 @@ bool RecordVideo::Open(AVFormatContext* container, const RecordFormat& format, i
     error = "out of memory";
     return false;
   }
-  if (format.pixel_format == AV_PIX_FMT_YUV420P) {
-    to_yuv_ = sws_getContext(width, height, AV_PIX_FMT_0RGB32, width, height, AV_PIX_FMT_YUV420P,
-                             SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
-    if (to_yuv_ == nullptr) {
-      error = "cannot convert the pictures to YUV";
-      return false;
-    }
-    // Full-range RGB in, BT.709 limited-range YUV out, as the stream says.
-    sws_setColorspaceDetails(to_yuv_, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709),
-                             0, 0, 1 << 16, 1 << 16);
-  }
   return true;
 }
 
@@ -94,13 +84,12 @@ int64_t RecordVideo::InStream(int64_t frame) const {
   return av_rescale_q(frame, kRetraceTime, track_.stream->time_base);
 }
 
-bool RecordVideo::Convert(const RecordPicture& picture) {
+bool RecordVideo::Convert(const uint32_t* pixels) {
   if (av_frame_make_writable(pending_) < 0) {
     track_.error = "out of memory";
     return false;
   }
-  const int width = picture.Width(), height = picture.Height();
-  const uint32_t* pixels = picture.Pixels();
+  const int width = pending_->width, height = pending_->height;
   switch (format_->pixel_format) {
     case AV_PIX_FMT_0RGB32:
       for (int y = 0; y < height; ++y) {
@@ -108,12 +97,10 @@ bool RecordVideo::Convert(const RecordPicture& picture) {
                     pixels + static_cast<size_t>(y) * static_cast<size_t>(width), static_cast<size_t>(width) * 4);
       }
       break;
-    default: {
-      const uint8_t* planes[1] = {reinterpret_cast<const uint8_t*>(pixels)};
-      const int strides[1] = {width * 4};
-      sws_scale(to_yuv_, planes, strides, 0, height, pending_->data, pending_->linesize);
+    default:
+      RgbToYuv420(pixels, width, height, pending_->data[0], pending_->linesize[0], pending_->data[1],
+                  pending_->linesize[1], pending_->data[2], pending_->linesize[2]);
       break;
-    }
   }
   return true;
 }
@@ -132,13 +119,13 @@ int64_t RecordVideo::TakeDuration(int64_t pts) {
   return duration;
 }
 
-bool RecordVideo::Add(const RecordPicture& picture, int64_t frame) {
+bool RecordVideo::Add(const uint32_t* pixels, int64_t frame) {
   if (!track_.error.empty()) return false;
   // Too soon after the picture before for this container: the newer one takes
   // its place, from its time on.
   const bool replaces = has_pending_ && InStream(frame) - InStream(pending_->pts) < format_->min_frame_gap;
   if (has_pending_ && !replaces && !Submit(frame)) return false;
-  if (!Convert(picture)) return false;
+  if (!Convert(pixels)) return false;
   if (!replaces) pending_->pts = frame;
   has_pending_ = true;
   return true;

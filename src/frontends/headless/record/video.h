@@ -9,10 +9,7 @@
 #include <string>
 
 #include "frontends/headless/record/format.h"
-#include "frontends/headless/record/picture.h"
 #include "frontends/headless/record/stream.h"
-
-struct SwsContext;
 
 // One retrace: 1/70.086 s.
 constexpr AVRational kRetraceTime = {500, 35043};
@@ -23,22 +20,21 @@ class RecordVideo {
 
   // Finds and opens the encoder and adds the stream; false with a reason.
   bool Open(AVFormatContext* container, const RecordFormat& format, int width, int height, std::string& error);
-  // The picture shown from retrace `frame` on.
-  bool Add(const RecordPicture& picture, int64_t frame);
+  // The picture (the frame's size, 0x00RRGGBB) shown from retrace `frame` on.
+  bool Add(const uint32_t* pixels, int64_t frame);
   // The last picture lasts until retrace position `end` (at least one retrace);
   // then the encoder is drained.
   bool Finish(int64_t end);
   const std::string& Error() const { return track_.error; }
 
  private:
-  bool Convert(const RecordPicture& picture);
+  bool Convert(const uint32_t* pixels);
   bool Submit(int64_t end);
   int64_t InStream(int64_t frame) const;
   int64_t TakeDuration(int64_t pts);
 
   RecordStream track_;
   const RecordFormat* format_ = nullptr;
-  SwsContext* to_yuv_ = nullptr;
   AVFrame* pending_ = nullptr;  // the latest picture, not yet sent
   bool has_pending_ = false;
   std::map<int64_t, int64_t> durations_;  // by timestamp, of pictures sent
