@@ -1,5 +1,6 @@
 // The screenshot's folder (the environment, user-dirs.dirs, the current
-// folder), its names, and a file made only where none stands.
+// folder) and what is said when one named is passed by, its names, its
+// picture (the window's at 960 x 720), and a file made only where none stands.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -68,21 +69,29 @@ TEST(Screenshot, FolderFromTheEnvironmentThenUserDirsThenHere) {
   fs::create_directories(home / ".config");
   fs::create_directories(home / "Bilder");
   fs::create_directories(home / "elsewhere");
+  const std::string here = fs::current_path().string();
   const struct {
     std::optional<std::string> environment;  // XDG_PICTURES_DIR
     std::string user_dirs;                   // the line in user-dirs.dirs; empty: no file
     std::string expected;
+    std::string note;  // why a folder named was passed by
   } kCases[] = {
-      {(home / "elsewhere").string(), "XDG_PICTURES_DIR=\"$HOME/Bilder\"", (home / "elsewhere").string()},
-      {std::nullopt, "XDG_PICTURES_DIR=\"$HOME/Bilder\"", (home / "Bilder").string()},
-      {"", "  XDG_PICTURES_DIR=\"" + (home / "elsewhere").string() + "\"", (home / "elsewhere").string()},
-      {(home / "missing").string(), "XDG_PICTURES_DIR=\"$HOME/Bilder\"", (home / "Bilder").string()},
-      {"relative/path", "", "."},
-      {std::nullopt, "XDG_PICTURES_DIR=\"$HOME/Missing\"", "."},
-      {std::nullopt, "# XDG_PICTURES_DIR=\"$HOME/Bilder\"", "."},
-      {std::nullopt, "XDG_PICTURES_DIR=Bilder", "."},
-      {std::nullopt, "XDG_PICTURES_DIRS=\"$HOME/Bilder\"", "."},
-      {std::nullopt, "", "."},
+      {(home / "elsewhere").string(), "XDG_PICTURES_DIR=\"$HOME/Bilder\"", (home / "elsewhere").string(), ""},
+      {std::nullopt, "XDG_PICTURES_DIR=\"$HOME/Bilder\"", (home / "Bilder").string(), ""},
+      {"", "  XDG_PICTURES_DIR=\"" + (home / "elsewhere").string() + "\"", (home / "elsewhere").string(), ""},
+      {(home / "missing").string(), "XDG_PICTURES_DIR=\"$HOME/Bilder\"", (home / "Bilder").string(),
+       "XDG_PICTURES_DIR " + (home / "missing").string() + " is not a folder"},
+      {(home / "missing").string(), "", here, "XDG_PICTURES_DIR " + (home / "missing").string() + " is not a folder"},
+      {"relative/path", "", here, "XDG_PICTURES_DIR relative/path is not an absolute path"},
+      {std::nullopt, "XDG_PICTURES_DIR=\"$HOME/Missing\"", here,
+       "the pictures folder " + (home / "Missing").string() + " (user-dirs.dirs) is not a folder"},
+      {(home / "gone").string(), "XDG_PICTURES_DIR=\"$HOME/Missing\"", here,
+       "XDG_PICTURES_DIR " + (home / "gone").string() + " is not a folder; the pictures folder " +
+           (home / "Missing").string() + " (user-dirs.dirs) is not a folder"},
+      {std::nullopt, "# XDG_PICTURES_DIR=\"$HOME/Bilder\"", here, ""},
+      {std::nullopt, "XDG_PICTURES_DIR=Bilder", here, ""},
+      {std::nullopt, "XDG_PICTURES_DIRS=\"$HOME/Bilder\"", here, ""},
+      {std::nullopt, "", here, ""},
   };
   const ScopedEnv home_env("HOME", home.string());
   const ScopedEnv config_env("XDG_CONFIG_HOME", std::nullopt);
@@ -92,14 +101,26 @@ TEST(Screenshot, FolderFromTheEnvironmentThenUserDirsThenHere) {
     if (!c.user_dirs.empty()) {
       std::ofstream(home / ".config/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n" << c.user_dirs << "\n";
     }
-    EXPECT_EQ(ScreenshotFolder(), c.expected) << c.environment.value_or("(unset)") << " / " << c.user_dirs;
+    const ScreenshotPlace place = ScreenshotFolder();
+    EXPECT_EQ(place.folder, c.expected) << c.environment.value_or("(unset)") << " / " << c.user_dirs;
+    EXPECT_EQ(place.note, c.note) << c.environment.value_or("(unset)") << " / " << c.user_dirs;
   }
   // XDG_CONFIG_HOME moves the file.
   fs::create_directories(home / "config2");
   std::ofstream(home / "config2/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/elsewhere\"\n";
   const ScopedEnv moved("XDG_CONFIG_HOME", (home / "config2").string());
   const ScopedEnv pictures("XDG_PICTURES_DIR", std::nullopt);
-  EXPECT_EQ(ScreenshotFolder(), (home / "elsewhere").string());
+  EXPECT_EQ(ScreenshotFolder().folder, (home / "elsewhere").string());
+  // Said when taken: the absolute path, then why the folder named was passed by.
+  const ScopedEnv missing("XDG_PICTURES_DIR", (home / "missing").string());
+  const fs::path before = fs::current_path();
+  fs::current_path(home);
+  pc::ResetMachine();
+  const std::string said = TakeScreenshot();
+  fs::current_path(before);
+  EXPECT_EQ(said.rfind("screenshot saved: " + (home / "elsewhere").string() + "/glimmervoxhaven-", 0), 0u) << said;
+  EXPECT_NE(said.find(".png (XDG_PICTURES_DIR " + (home / "missing").string() + " is not a folder)"),
+            std::string::npos) << said;
   fs::remove_all(home);
 }
 
@@ -123,7 +144,8 @@ TEST(Screenshot, WritesTheSnapshotPictureUnderANewNameNeverThroughALink) {
     pc::TextPage()[i * 2 + 1] = 0x1E;
   }
   const pc::Screen screen = pc::CurrentScreen();
-  const Image expected = RenderScreen(screen);
+  // As the window draws it at its first size: 4:3, sharply scaled.
+  const Image expected = RenderShown(screen, 960, 720);
   const fs::path dir = FreshDir("save");
   // Links planted under the names of this second and the next: each points at a
   // file that must stay as it is, or at nothing.
@@ -146,8 +168,8 @@ TEST(Screenshot, WritesTheSnapshotPictureUnderANewNameNeverThroughALink) {
   EXPECT_FALSE(fs::exists(dir / "nowhere"));
   PngPixels pixels;
   ASSERT_TRUE(ReadPng(path, pixels, error)) << error;
-  EXPECT_EQ(pixels.width, expected.width);
-  EXPECT_EQ(pixels.height, expected.height);
+  EXPECT_EQ(pixels.width, 960);
+  EXPECT_EQ(pixels.height, 720);
   EXPECT_TRUE(pixels.rgb == expected.rgb);
 
   // A folder that is not there: a reason, and no file anywhere.

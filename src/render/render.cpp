@@ -1,6 +1,7 @@
 #include "render/render.h"
 
 #include "platform/fonts.h"
+#include "render/scale.h"
 
 namespace {
 
@@ -75,4 +76,24 @@ Image RenderScreen(const pc::Screen& screen) {
     return RenderGraphics(screen.pixels, *screen.dac, 2);
   }
   return RenderText(screen.text, *screen.dac, screen.blink, screen.cursor, true);
+}
+
+Image RenderShown(const pc::Screen& screen, int width, int height) {
+  // Mode 13h from its own 320 x 200, as the window scales it.
+  const Image source = screen.mode == pc::VideoMode::kGraphics ? RenderGraphics(screen.pixels, *screen.dac, 1)
+                                                              : RenderScreen(screen);
+  std::vector<uint32_t> in(static_cast<size_t>(source.width) * static_cast<size_t>(source.height));
+  for (size_t i = 0; i < in.size(); ++i) {
+    in[i] = uint32_t{source.rgb[3 * i]} << 16 | uint32_t{source.rgb[3 * i + 1]} << 8 | source.rgb[3 * i + 2];
+  }
+  const ScaleMap map = MakeScaleMap(source.width, source.height, width, height);
+  std::vector<uint32_t> out(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  Scale(map, in.data(), out.data(), width, map.box);
+  Image shown{width, height, std::vector<uint8_t>(out.size() * 3)};
+  for (size_t i = 0; i < out.size(); ++i) {
+    shown.rgb[3 * i] = static_cast<uint8_t>(out[i] >> 16);
+    shown.rgb[3 * i + 1] = static_cast<uint8_t>(out[i] >> 8);
+    shown.rgb[3 * i + 2] = static_cast<uint8_t>(out[i]);
+  }
+  return shown;
 }

@@ -29,6 +29,9 @@ void RenderTextCell(Image& image, const uint8_t* cells, const std::array<uint8_t
 Image RenderGraphics(const uint8_t* pixels, const std::array<uint8_t, 768>& dac, int scale);
 // The screen as the headless snapshot shows it: 720 x 400 or 640 x 400.
 Image RenderScreen(const pc::Screen& screen);
+// The screen as the window draws it at width x height (scale.h): 4:3, sharply
+// scaled, letterboxed in black.
+Image RenderShown(const pc::Screen& screen, int width, int height);
 // The VGA cursor blinks: 16 frames on, 16 off.
 constexpr uint64_t kCursorBlinkFrames = 16;
 inline bool CursorPhaseOn(uint64_t frame) { return (frame / kCursorBlinkFrames) % 2 == 0; }

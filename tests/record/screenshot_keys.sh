@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Ctrl+F5 in the real window (Xvfb, openbox, xdotool) and in a real terminal
 # (tmux): at the main menu it writes a PNG into the pictures folder that
-# user-dirs.dirs names, the same file as the headless snapshot of that menu,
-# says where (the title bar and standard error; the terminal's after the run),
-# a second press makes a second file, and the magazine never gets the key.
+# user-dirs.dirs names, the menu as the window draws it at 960 x 720 (the
+# headless recording of the same menu at that size, losslessly), says where
+# (the title bar and standard error; the terminal's after the run); a second
+# press makes a second file; one into a folder it cannot write says it failed,
+# one whose folder is not there goes to the current folder and says so; the
+# magazine never gets the key, and ends with its own status (0).
 #   screenshot_keys.sh BINARY window|terminal WINDOW_PROBE
 set -euo pipefail
 bin=$(realpath "$1")
@@ -38,15 +41,19 @@ shot_count() { [ "$(shots | grep -c .)" -eq "$1" ]; }
 # The pictures folder as xdg-user-dirs names it, and the menu as the headless front-end draws it.
 mkdir -p "$work/home/.config" "$work/home/Bilder" "$work/run" "$work/refs"
 printf '# written by xdg-user-dirs-update\nXDG_PICTURES_DIR="$HOME/Bilder"\n' >"$work/home/.config/user-dirs.dirs"
-(cd "$work" && "$bin" --headless=<(printf 'key SPACE\nidle\nsnap menu\n') --snapshots=refs) 2>/dev/null || true
+(cd "$work" && "$bin" --headless=<(printf 'key SPACE\nidle\nsnap menu\n') --snapshots=refs --record=refs/menu.mkv \
+  --record-size=960x720) 2>/dev/null || true
 [ -s "$work/refs/menu.png" ] || fail "no headless reference"
+# The recording's last picture: the menu drawn as the window draws it at 960 x 720.
+ffmpeg -v error -sseof -1 -i "$work/refs/menu.mkv" -update 1 "$work/refs/menu-960.png"
+[ -s "$work/refs/menu-960.png" ] || fail "no recorded reference"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 unset XDG_PICTURES_DIR
 
 case "$kind" in
   window)
     start_display "$work" "$probe"
-    (cd "$work/run" && exec "$bin" --window --mute --trace=trace 2>stderr) &
+    (cd "$work/run" && exec "$bin" --window --mute --exit-at-end --trace=trace 2>stderr) &
     app=$!
     window=$("$probe" find "Glimmervoxhaven Issue #2" "$wait_long_s") || fail "the window did not open"
     press() { xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key --delay 60 "$@"; }
@@ -110,12 +117,14 @@ fi
 # The file is written whole under another name, then renamed: it is complete now.
 # The runners go on crossing the blank cells; the banner (rows 1-12) and the
 # menu's frame (columns 1-30 of rows 13-20) stand still.
+# At 960 x 720 a text row is 28.8 pixels high and a column 12 wide: the boxes
+# stop short of the seams the runners' cells blend into.
 region() { ffmpeg -v error -i "$1" -vf "crop=$2" -f rawvideo -pix_fmt rgb24 - | md5sum; }
 size=$(ffprobe -v error -show_entries stream=width,height -of csv=p=0 "$first")
-[ "$size" = "720,400" ] || fail "the screenshot is $size, not 720 x 400 as the headless snapshot"
-for box in 720:192:0:0 270:128:0:192; do
-  [ "$(region "$first" "$box")" = "$(region "$work/refs/menu.png" "$box")" ] ||
-    fail "the screenshot differs from the headless snapshot of the menu in $box"
+[ "$size" = "960,720" ] || fail "the screenshot is $size, not 960 x 720 as the window first draws it"
+for box in 960:344:0:0 356:228:0:348; do
+  [ "$(region "$first" "$box")" = "$(region "$work/refs/menu-960.png" "$box")" ] ||
+    fail "the screenshot differs from the menu as the window draws it in $box"
 done
 press ctrl+F5
 eventually "the second Ctrl+F5 made no second screenshot" shot_count 2
@@ -125,13 +134,44 @@ second=$(shots | tail -n 1)
 if [ "$kind" = window ]; then
   eventually "standard error does not say $second" grep -qxF "glimmervoxhaven: screenshot saved: $second" "$work/run/stderr"
 fi
-kill -TERM "$app"
-# Ended: the process is gone (the window's is this shell's child; the terminal's is the pane's).
-if [ "$kind" = window ]; then wait "$app" || true; app=""; fi
-until_holds "$wait_step_s" eval '! running' || fail "the magazine did not end on SIGTERM"
-traced "exit [0-9]+" || fail "the trace does not show the end"
+# A folder it cannot write (even root cannot make a file in /sys): it says so.
+printf 'XDG_PICTURES_DIR="/sys"\n' >"$work/home/.config/user-dirs.dirs"
+press ctrl+F5
+if [ "$kind" = window ]; then
+  eventually "standard error does not say the third screenshot failed" \
+    grep -qE '^glimmervoxhaven: screenshot failed: /sys/glimmervoxhaven-[0-9-]+\.png: Permission denied$' "$work/run/stderr"
+  title_failed() { name=$(xdotool getwindowname "$window"); [[ "$name" == *"screenshot failed: /sys/glimmervoxhaven-"* ]]; }
+  until_holds 10 title_failed || fail "the title bar says '$name'"
+fi
+# A folder named that is not there: the current folder, and why.
+printf 'XDG_PICTURES_DIR="$HOME/Missing"\n' >"$work/home/.config/user-dirs.dirs"
+press ctrl+F5
+here_shot() { find "$work/run" -maxdepth 1 -name 'glimmervoxhaven-*.png' | grep -q .; }
+eventually "the fourth Ctrl+F5 made no screenshot in the current folder" here_shot
+fourth=$(find "$work/run" -maxdepth 1 -name 'glimmervoxhaven-*.png')
+why="the pictures folder $work/home/Missing (user-dirs.dirs) is not a folder"
+if [ "$kind" = window ]; then
+  eventually "standard error does not say where the fourth went" \
+    grep -qxF "glimmervoxhaven: screenshot saved: $fourth ($why)" "$work/run/stderr"
+fi
+# The magazine leaves from its main menu (Escape): its status is its own, the
+# failed screenshot notwithstanding.
+press Escape
+if [ "$kind" = window ]; then
+  status=0
+  until_holds "$wait_step_s" eval '! running' || fail "the magazine did not end after Escape"
+  wait "$app" || status=$?
+  app=""
+  [ "$status" = 0 ] || fail "the window ended with status $status, not 0"
+fi
+until_holds "$wait_step_s" eval '! running' || fail "the magazine did not end after Escape"
+traced "exit 0" || fail "the trace does not show the end with status 0"
 traced "key 0 98" && fail "the magazine got Ctrl+F5"
 for shot in $(shots); do
   grep -qxF "glimmervoxhaven: screenshot saved: $shot" "$work/run/stderr" || fail "standard error does not say $shot"
 done
-echo "ok: $(shots | xargs -n 1 basename | tr '\n' ' ')"
+grep -qE '^glimmervoxhaven: screenshot failed: /sys/glimmervoxhaven-[0-9-]+\.png: Permission denied$' "$work/run/stderr" ||
+  fail "standard error does not say the third screenshot failed"
+grep -qxF "glimmervoxhaven: screenshot saved: $fourth ($why)" "$work/run/stderr" ||
+  fail "standard error does not say where the fourth went, and why"
+echo "ok: $(shots | xargs -n 1 basename | tr '\n' ' ') $(basename "$fourth")"

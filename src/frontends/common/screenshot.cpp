@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "frontends/common/host_keys.h"
+#include "frontends/common/shown_text.h"
 #include "render/png.h"
 #include "render/render.h"
 
@@ -54,12 +56,28 @@ std::string PicturesFromUserDirs() {
 
 bool IsScreenshotKey(pc::Key key) { return HostKeyFor(key) == HostKey::kScreenshot; }
 
-std::string ScreenshotFolder() {
+ScreenshotPlace ScreenshotFolder() {
+  ScreenshotPlace place;
+  const auto passed_by = [&](const std::string& why) { place.note += (place.note.empty() ? "" : "; ") + why; };
   const std::string from_environment = Environment("XDG_PICTURES_DIR");
-  if (!from_environment.empty() && from_environment[0] == '/' && IsFolder(from_environment)) return from_environment;
+  if (!from_environment.empty() && from_environment[0] == '/' && IsFolder(from_environment)) {
+    place.folder = from_environment;
+    return place;
+  }
+  if (!from_environment.empty()) {
+    passed_by("XDG_PICTURES_DIR " + ShownPath(from_environment) +
+              (from_environment[0] == '/' ? " is not a folder" : " is not an absolute path"));
+  }
   const std::string from_file = PicturesFromUserDirs();
-  if (IsFolder(from_file)) return from_file;
-  return ".";
+  if (IsFolder(from_file)) {
+    place.folder = from_file;
+    return place;
+  }
+  if (!from_file.empty()) passed_by("the pictures folder " + ShownPath(from_file) + " (user-dirs.dirs) is not a folder");
+  std::error_code code;
+  place.folder = std::filesystem::current_path(code).string();
+  if (code) place.folder = ".";
+  return place;
 }
 
 std::string ScreenshotName(const std::tm& local_time, int attempt) {
@@ -92,7 +110,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 bool SaveScreenshot(const pc::Screen& screen, const std::string& folder, std::string& path, std::string& error) {
   std::string bytes;
-  if (!EncodePng(RenderScreen(screen), bytes, error)) return false;
+  if (!EncodePng(RenderShown(screen, kScreenshotWidth, kScreenshotHeight), bytes, error)) return false;
   const std::time_t now = std::time(nullptr);
   std::tm local_time{};
   localtime_r(&now, &local_time);
@@ -102,7 +120,7 @@ bool SaveScreenshot(const pc::Screen& screen, const std::string& folder, std::st
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0 || !WriteAll(fd, bytes)) {
-      error = path + ": " + std::strerror(errno);
+      error = ShownPath(path) + ": " + std::strerror(errno);
       if (fd >= 0) ::unlink(path.c_str());
       return false;
     }
@@ -113,7 +131,9 @@ bool SaveScreenshot(const pc::Screen& screen, const std::string& folder, std::st
 }
 
 std::string TakeScreenshot() {
+  const ScreenshotPlace place = ScreenshotFolder();
+  const std::string why = place.note.empty() ? "" : " (" + place.note + ")";
   std::string path, error;
-  if (!SaveScreenshot(pc::CurrentScreen(), ScreenshotFolder(), path, error)) return "screenshot failed: " + error;
-  return "screenshot saved: " + path;
+  if (!SaveScreenshot(pc::CurrentScreen(), place.folder, path, error)) return "screenshot failed: " + error + why;
+  return "screenshot saved: " + ShownPath(path) + why;
 }

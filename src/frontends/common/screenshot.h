@@ -1,6 +1,7 @@
-// The screenshot key of the window and the terminal: the screen as the headless
-// snapshot draws it (720 x 400 text, 640 x 400 mode 13h), as a PNG in the
-// pictures folder, named by the date and time. The magazine never sees the key.
+// The screenshot key of the window and the terminal: the screen as the window
+// draws it at its first size (960 x 720: 4:3, sharply scaled), as a PNG in the
+// pictures folder, named by the date and time. The magazine never sees the key,
+// and a screenshot that fails is said but does not change the run's status.
 #pragma once
 #include <ctime>
 #include <string>
@@ -11,9 +12,18 @@
 // The screenshot key of host_keys.h (Ctrl+F5, as PC emulators take theirs).
 bool IsScreenshotKey(pc::Key key);
 
-// $XDG_PICTURES_DIR from the environment, else the one that user-dirs.dirs
-// names ($XDG_CONFIG_HOME or ~/.config), when it is a folder; else ".".
-std::string ScreenshotFolder();
+constexpr int kScreenshotWidth = 960;
+constexpr int kScreenshotHeight = 720;
+
+// Where screenshots go: $XDG_PICTURES_DIR from the environment, else the one
+// that user-dirs.dirs names ($XDG_CONFIG_HOME or ~/.config), when it is a
+// folder; else the current folder. `note` says why a folder named was not
+// taken ("XDG_PICTURES_DIR /x is not a folder"); empty when none was passed by.
+struct ScreenshotPlace {
+  std::string folder;  // absolute
+  std::string note;
+};
+ScreenshotPlace ScreenshotFolder();
 // "glimmervoxhaven-2024-05-01-12-34-56.png"; a second one in the same second
 // (`attempt` 1, 2, ...) gets "-2", "-3" before ".png".
 std::string ScreenshotName(const std::tm& local_time, int attempt);
@@ -21,5 +31,6 @@ std::string ScreenshotName(const std::tm& local_time, int attempt);
 // through a link planted there); the path it wrote, or a reason in `error`.
 bool SaveScreenshot(const pc::Screen& screen, const std::string& folder, std::string& path, std::string& error);
 // Saves the current screen into ScreenshotFolder() and says so in a line:
-// "screenshot saved: PATH" or "screenshot failed: REASON".
+// "screenshot saved: PATH" or "screenshot failed: REASON", the absolute path,
+// and after it why the folder named was not taken.
 std::string TakeScreenshot();
