@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint64_t kRetracePeriodUs = 1000000000 / 70086;  // 14 268
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 
 struct {
@@ -76,4 +75,4 @@ bool PresentVideo(const pc::Screen& screen, uint64_t frame, bool force) {
   return true;
 }
 
-uint64_t MinPresentIntervalUs() { return std::max(kRetracePeriodUs, page::DisplayIntervalUs()); }
+uint64_t MinPresentIntervalUs() { return std::max(pc::kRetracePeriodUs, page::DisplayIntervalUs()); }
