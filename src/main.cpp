@@ -9,6 +9,7 @@
 
 #include "frontends/common/export_content.h"
 #include "frontends/common/options.h"
+#include "frontends/common/say.h"
 #include "frontends/headless/host.h"
 #include "frontends/terminal/host.h"
 #include "frontends/window/host.h"
@@ -28,8 +29,9 @@ int main(int argc, char** argv) {
   std::string error;
   const std::optional<Options> options = ParseOptions(argc, argv, error);
   if (!options) {
-    std::fprintf(stderr, "glimmervoxhaven: %s\n%s", error.c_str(), UsageText());
-    return 2;
+    Say("%s", error.c_str());
+    std::fputs(UsageText(), stderr);
+    return kUsageErrorStatus;
   }
   if (options->help) {
     std::fputs(UsageText(), stdout);
@@ -41,7 +43,7 @@ int main(int argc, char** argv) {
   }
   if (!options->export_dir.empty()) {
     const int status = ExportContent(options->export_dir, error);
-    if (status != 0) std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+    if (status != 0) Say("%s", error.c_str());
     return status;
   }
   pc::SelectFmCore(options->opl);
@@ -62,8 +64,6 @@ int main(int argc, char** argv) {
     if (!::isatty(STDOUT_FILENO)) return status;
   }
   if (::isatty(STDOUT_FILENO)) return RunTerminal(*options);
-  std::fprintf(stderr,
-               "glimmervoxhaven: no display and standard output is not a terminal "
-               "(use --window, --terminal or --headless=SCRIPT)\n");
-  return 2;
+  Say("no display and standard output is not a terminal (use --window, --terminal or --headless=SCRIPT)");
+  return kUsageErrorStatus;
 }

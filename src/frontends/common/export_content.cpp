@@ -7,6 +7,7 @@
 
 #include "content/export.h"
 #include "frontends/common/output_file.h"
+#include "frontends/common/say.h"
 #include "frontends/common/shown_text.h"
 #include "platform/host.h"
 
@@ -33,7 +34,7 @@ int WriteItems(const std::string& dir, std::string& error) {
     const std::string link = DanglingLinkIn(dir);
     error = "cannot make the folder " + ShownPath(dir) + ": " +
             (link.empty() ? code.message() : ShownPath(link) + " is a symbolic link to something that does not exist");
-    return 2;
+    return kUsageErrorStatus;
   }
   for (const ExportItem& item : ExportItems()) {
     const std::string_view bytes(reinterpret_cast<const char*>(item.bytes.data()), item.bytes.size());

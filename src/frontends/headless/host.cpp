@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "frontends/common/say.h"
 #include "frontends/common/shown_text.h"
 #include "frontends/common/trace_file.h"
 #include "frontends/common/wav_writer.h"
@@ -25,6 +26,9 @@
 #include "presentation/program.h"
 
 namespace {
+
+// The script ended while the magazine waits for a key: no run goes on for ever.
+constexpr int kScriptEndedStatus = 3;
 
 // SIGINT, SIGTERM or SIGHUP once one has come: the run ends at its next step.
 std::atomic<int> quit_signal{0};
@@ -101,8 +105,8 @@ class HeadlessHost final : public pc::Host {
         }
         break;
       case Waiting::kEnd:
-        std::fprintf(stderr, "headless: the magazine waits for a key and the script has ended\n");
-        pc::Terminate(3);
+        Say("the magazine waits for a key and the script has ended");
+        pc::Terminate(kScriptEndedStatus);
     }
   }
 
@@ -117,15 +121,14 @@ class HeadlessHost final : public pc::Host {
     // An idle or run that was still under way did not get to its end either.
     const size_t not_run = commands_.size() - next_ + (waiting_ != Waiting::kEnd ? 1 : 0);
     if (not_run > 0) {
-      std::fprintf(stderr, "headless: the magazine ended with %zu script command%s not run\n", not_run,
-                   not_run == 1 ? "" : "s");
+      Say("the magazine ended with %zu script command%s not run", not_run, not_run == 1 ? "" : "s");
     }
     if (!snapshot_failed_) Snap("final");
     RenderAudioTo(now_us_);
     if (wav_.IsOpen()) {
       std::string error;
       if (!wav_.Close(error)) {
-        std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+        Say("%s", error.c_str());
         pc::NoteOutputFailure();
       }
     }
@@ -135,7 +138,7 @@ class HeadlessHost final : public pc::Host {
       if (pc::RetraceStartUs(picture_frame_) < now_us_) TakePicture();
       std::string error;
       if (!recorder_.Finish(now_us_, error) && !recording_failed_) {
-        std::fprintf(stderr, "glimmervoxhaven: cannot finish the recording %s\n", error.c_str());
+        Say("cannot finish the recording %s", error.c_str());
         pc::NoteOutputFailure();
       }
     }
@@ -179,7 +182,7 @@ class HeadlessHost final : public pc::Host {
   bool Snap(const std::string& name) {
     std::string error;
     if (WriteSnapshot(options_.snapshot_dir, name, error)) return true;
-    std::fprintf(stderr, "headless: cannot write snapshot '%s': %s\n", name.c_str(), error.c_str());
+    Say("cannot write snapshot '%s': %s", name.c_str(), error.c_str());
     snapshot_failed_ = true;
     pc::NoteOutputFailure();
     return false;
@@ -197,8 +200,7 @@ class HeadlessHost final : public pc::Host {
   void RecordingFailed() {
     if (recording_failed_) return;
     recording_failed_ = true;
-    std::fprintf(stderr, "glimmervoxhaven: cannot record to %s: %s\n", ShownPath(options_.record_path).c_str(),
-                 recorder_.Error().c_str());
+    Say("cannot record to %s: %s", ShownPath(options_.record_path).c_str(), recorder_.Error().c_str());
     pc::NoteOutputFailure();
   }
 
@@ -285,15 +287,15 @@ int RunHeadless(const Options& options) {
   std::optional<uint32_t> heap_limit;
   std::string error;
   if (!CheckRun(options, commands, heap_limit, error)) {
-    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
-    return 2;
+    Say("%s", error.c_str());
+    return kUsageErrorStatus;
   }
   CatchQuitSignals();
   static HeadlessHost* host = nullptr;
   host = new HeadlessHost(options, std::move(commands));
   if (!host->Open(error)) {
-    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
-    return 2;
+    Say("%s", error.c_str());
+    return kUsageErrorStatus;
   }
   pc::SetStartTimeOfDay(options.clock_s);
   pc::AttachHost(host);

@@ -15,6 +15,7 @@
 
 #include "frontends/common/audio_out.h"
 #include "frontends/common/host_keys.h"
+#include "frontends/common/say.h"
 #include "frontends/common/screenshot.h"
 #include "frontends/common/trace_file.h"
 #include "frontends/terminal/input.h"
@@ -89,7 +90,7 @@ class TerminalHost final : public pc::Host {
     if (saved >= 0 && null >= 0) ::dup2(saved, STDERR_FILENO);
     if (saved >= 0) ::close(saved);
     if (null >= 0) ::close(null);
-    if (!sound) std::fprintf(stderr, "glimmervoxhaven: no sound device; the magazine runs silent\n");
+    if (!sound) Say("no sound device; the magazine runs silent");
   }
 
   bool Open(std::string& error) {
@@ -146,7 +147,7 @@ class TerminalHost final : public pc::Host {
       LeaveTerminalMode();
     }
     // Where the screenshots went, now that the screen is no longer the magazine's.
-    for (const std::string& note : screenshot_notes_) std::fprintf(stderr, "glimmervoxhaven: %s\n", note.c_str());
+    for (const std::string& note : screenshot_notes_) Say("%s", note.c_str());
     trace_.Close();
   }
 
@@ -374,8 +375,8 @@ class TerminalHost final : public pc::Host {
 
 int RunTerminal(const Options& options) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    std::fprintf(stderr, "glimmervoxhaven: the terminal front-end needs a terminal on standard input and output\n");
-    return 2;
+    Say("the terminal front-end needs a terminal on standard input and output");
+    return kUsageErrorStatus;
   }
   static TerminalHost* host = nullptr;
   host = new TerminalHost(options);
@@ -387,8 +388,8 @@ int RunTerminal(const Options& options) {
   if (!host->Open(error)) {
     StopAudioOut();
     pc::AttachHost(nullptr);
-    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
-    return 2;
+    Say("%s", error.c_str());
+    return kUsageErrorStatus;
   }
   RunProgram();
 }

@@ -16,18 +16,19 @@
 #include <thread>
 
 #include "frontends/common/audio_out.h"
-#include "frontends/common/host_keys.h"
 #include "frontends/common/end_signals.h"
+#include "frontends/common/host_keys.h"
+#include "frontends/common/pacing.h"
+#include "frontends/common/say.h"
 #include "frontends/common/screenshot.h"
 #include "frontends/common/trace_file.h"
 #include "frontends/window/display_loss.h"
 #include "frontends/window/keys.h"
-#include "frontends/common/pacing.h"
 #include "frontends/window/video.h"
 #include "frontends/window/x_errors.h"
-#include "render/screen_picture.h"
 #include "platform/host.h"
 #include "presentation/program.h"
+#include "render/screen_picture.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ class WindowHost final : public pc::Host {
   void RunHostKey(HostKey key) {
     if (key == HostKey::kScreenshot) {
       const std::string said = TakeScreenshot();
-      std::fprintf(stderr, "glimmervoxhaven: %s\n", said.c_str());
+      Say("%s", said.c_str());
       ShowNote(said, NowUs());
     } else {
       ShowNote(RunVolumeKey(key), NowUs());
@@ -371,8 +372,7 @@ void OnDisplayLost() {
   state.display_lost = true;
   StopAudioOut();
   const char* name = std::getenv("DISPLAY");
-  std::fprintf(stderr, "glimmervoxhaven: the connection to display %s was lost; the magazine ends\n",
-               name != nullptr ? name : "(unnamed)");
+  Say("the connection to display %s was lost; the magazine ends", name != nullptr ? name : "(unnamed)");
   pc::Terminate(kDisplayLostStatus);
 }
 
@@ -396,31 +396,31 @@ int RunWindow(const Options& options) {
   // that one back before it closes its connections, where such an error shows.
   PassStaleWindowErrors();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "glimmervoxhaven: cannot open a window: %s\n", SDL_GetError());
-    return 2;
+    Say("cannot open a window: %s", SDL_GetError());
+    return kUsageErrorStatus;
   }
   // Without a display SDL falls back on drivers that draw nowhere: a window
   // no one sees is no window (unless SDL_VIDEODRIVER asked for one).
   const char* driver = SDL_GetCurrentVideoDriver();
   if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
       (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-    std::fprintf(stderr, "glimmervoxhaven: cannot open a window: no display can be reached\n");
+    Say("cannot open a window: no display can be reached");
     SDL_Quit();
-    return 2;
+    return kUsageErrorStatus;
   }
   std::string error;
   if (!OpenVideo(options.fullscreen, error)) {
-    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+    Say("%s", error.c_str());
     SDL_Quit();
-    return 2;
+    return kUsageErrorStatus;
   }
   static WindowHost* host = nullptr;
   host = new WindowHost(options);
   if (!host->OpenTrace(error)) {
-    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+    Say("%s", error.c_str());
     CloseVideo();
     SDL_Quit();
-    return 2;
+    return kUsageErrorStatus;
   }
   CatchEndingSignals(OnSignal);
   CatchDisplayLoss(OnDisplayLost);
