@@ -1,11 +1,11 @@
 #include "frontends/common/export_content.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
 #include "content/export.h"
+#include "frontends/common/end_signals.h"
 #include "frontends/common/output_file.h"
 #include "frontends/common/say.h"
 #include "frontends/common/shown_text.h"
@@ -51,11 +51,6 @@ int WriteItems(const std::string& dir, std::string& error) {
 int ExportContent(const std::string& dir, std::string& error) {
   // Ctrl+C and the like wait until the export is done, so that no temporary
   // file is left; they take effect then.
-  sigset_t quit, previous;
-  sigemptyset(&quit);
-  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&quit, s);
-  ::pthread_sigmask(SIG_BLOCK, &quit, &previous);
-  const int status = WriteItems(dir, error);
-  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return status;
+  const EndingSignalsHeld held;
+  return WriteItems(dir, error);
 }

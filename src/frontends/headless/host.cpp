@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "frontends/common/end_signals.h"
 #include "frontends/common/say.h"
 #include "frontends/common/shown_text.h"
 #include "frontends/common/trace_file.h"
@@ -30,24 +31,12 @@ namespace {
 // The script ended while the magazine waits for a key: no run goes on for ever.
 constexpr int kScriptEndedStatus = 3;
 
-// SIGINT, SIGTERM or SIGHUP once one has come: the run ends at its next step.
+// An ending signal (SIGINT, SIGTERM, SIGHUP, ...) once one has come: the run
+// ends at its next step.
 std::atomic<int> quit_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "written by a signal handler");
 
 void OnQuit(int signal_number) { quit_signal.store(signal_number); }
-
-// A signal that was ignored when the run began (nohup, a shell's background
-// job) stays ignored.
-void CatchQuitSignals() {
-  for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction previous {};
-    if (::sigaction(s, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = OnQuit;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(s, &action, nullptr);
-  }
-}
 
 class HeadlessHost final : public pc::Host {
  public:
@@ -290,7 +279,9 @@ int RunHeadless(const Options& options) {
     Say("%s", error.c_str());
     return kUsageErrorStatus;
   }
-  CatchQuitSignals();
+  // A signal that was ignored when the run began (nohup, a shell's background
+  // job) stays ignored.
+  CatchEndingSignals(OnQuit, 0, IgnoredSignals::kLeaveIgnored);
   static HeadlessHost* host = nullptr;
   host = new HeadlessHost(options, std::move(commands));
   if (!host->Open(error)) {

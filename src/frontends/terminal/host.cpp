@@ -194,11 +194,7 @@ class TerminalHost final : public pc::Host {
 
   void TakeSignals() {
     DrainSignalWake();
-    if (const int quit = TakeQuitSignal(); quit != 0) {
-      if (quit == SIGHUP) terminal_alive_ = false;
-      interrupted_ = true;
-      pc::TerminateBySignal(quit);
-    }
+    if (const int quit = TakeQuitSignal(); quit != 0) EndBySignal(quit);
     if (TakeContinued()) {
       ReapplyTerminalMode();
       Forget();
@@ -210,13 +206,17 @@ class TerminalHost final : public pc::Host {
     if (columns_ < kNeededColumns || rows_ < kNeededRows) WaitForRoom();
   }
 
+  // A signal ends the run, without the closing page. SIGHUP says the terminal
+  // is gone: nothing more is written to it.
+  [[noreturn]] void EndBySignal(int signal_number) {
+    if (signal_number == SIGHUP) terminal_alive_ = false;
+    interrupted_ = true;
+    pc::TerminateBySignal(signal_number);
+  }
+
   // The terminal went away: nothing more can be shown or read. It ends as
   // the hang-up signal that comes with it would.
-  void Hangup() {
-    terminal_alive_ = false;
-    interrupted_ = true;
-    pc::TerminateBySignal(SIGHUP);
-  }
+  [[noreturn]] void Hangup() { EndBySignal(SIGHUP); }
 
   void ReadSize() {
     if (!TerminalSize(columns_, rows_)) {
@@ -234,21 +234,13 @@ class TerminalHost final : public pc::Host {
       pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
       const int ready = ::ppoll(fds, SignalWakeFd() >= 0 ? 2 : 1, nullptr, nullptr);
       DrainSignalWake();
-      const int quit = TakeQuitSignal();
-      if (quit != 0) {
-        terminal_alive_ = quit != SIGHUP;
-        interrupted_ = true;
-        pc::TerminateBySignal(quit);
-      }
+      if (const int quit = TakeQuitSignal(); quit != 0) EndBySignal(quit);
       if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) Hangup();
       if (TakeContinued()) ReapplyTerminalMode();
       uint8_t bytes[256];
       ssize_t n;
       while ((n = ::read(STDIN_FILENO, bytes, sizeof bytes)) > 0) {
-        if (std::memchr(bytes, 3, static_cast<size_t>(n)) != nullptr) {
-          interrupted_ = true;
-          pc::TerminateBySignal(SIGINT);  // the terminal's interrupt key, read raw
-        }
+        if (std::memchr(bytes, 3, static_cast<size_t>(n)) != nullptr) EndBySignal(SIGINT);  // Ctrl+C, read raw
       }
       TakeResized();
       ReadSize();
