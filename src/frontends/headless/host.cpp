@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frontends/common/end_signals.h"
+#include "frontends/common/run_host.h"
 #include "frontends/common/say.h"
 #include "frontends/common/shown_text.h"
 #include "frontends/common/trace_file.h"
@@ -282,16 +283,15 @@ int RunHeadless(const Options& options) {
   // A signal that was ignored when the run began (nohup, a shell's background
   // job) stays ignored.
   CatchEndingSignals(OnQuit, 0, IgnoredSignals::kLeaveIgnored);
-  static HeadlessHost* host = nullptr;
-  host = new HeadlessHost(options, std::move(commands));
-  if (!host->Open(error)) {
+  HeadlessHost& host = MakeRunHost<HeadlessHost>(options, std::move(commands));
+  if (!host.Open(error)) {
     Say("%s", error.c_str());
     return kUsageErrorStatus;
   }
   pc::SetStartTimeOfDay(options.clock_s);
-  pc::AttachHost(host);
+  pc::AttachHost(&host);
   pc::ResetMachine();
   if (heap_limit) pc::SetHeapLimit(*heap_limit);
-  host->RunCommands();
+  host.RunCommands();
   RunProgram();
 }

@@ -15,6 +15,7 @@
 
 #include "frontends/common/audio_out.h"
 #include "frontends/common/host_keys.h"
+#include "frontends/common/run_host.h"
 #include "frontends/common/say.h"
 #include "frontends/common/screenshot.h"
 #include "frontends/common/trace_file.h"
@@ -370,14 +371,13 @@ int RunTerminal(const Options& options) {
     Say("the terminal front-end needs a terminal on standard input and output");
     return kUsageErrorStatus;
   }
-  static TerminalHost* host = nullptr;
-  host = new TerminalHost(options);
+  TerminalHost& host = MakeRunHost<TerminalHost>(options);
   pc::SetStartTimeOfDay(LocalTimeOfDaySeconds());
-  pc::AttachHost(host);
+  pc::AttachHost(&host);
   pc::ResetMachine();  // before the audio thread renders the FM chip
-  host->StartAudio();
+  host.StartAudio();
   std::string error;
-  if (!host->Open(error)) {
+  if (!host.Open(error)) {
     StopAudioOut();
     pc::AttachHost(nullptr);
     Say("%s", error.c_str());

@@ -165,17 +165,29 @@ void SetWindowNote(const std::string& note) {
 
 void InvalidateVideo() { state.invalid = true; }
 
-bool VideoChanged(const pc::Screen& screen, uint64_t frame) {
-  return state.invalid || PictureChanged(state.picture, screen, frame);
-}
+namespace {
 
-bool PresentVideo(const pc::Screen& screen, uint64_t frame, bool force) {
-  if (state.window == nullptr || (!force && !VideoChanged(screen, frame))) return false;
-  std::vector<Rect> dirty;
-  UpdatePicture(state.picture, screen, frame, dirty);
-  if (force) state.invalid = true;
-  Draw(dirty, state.picture.width, state.picture.height);
-  return true;
-}
+class WindowVideo final : public Display {
+ public:
+  bool Changed(const pc::Screen& screen, uint64_t frame) override {
+    return state.invalid || PictureChanged(state.picture, screen, frame);
+  }
 
-uint64_t MinPresentIntervalUs() { return state.min_interval_us; }
+  bool Present(const pc::Screen& screen, uint64_t frame, bool force) override {
+    if (state.window == nullptr || (!force && !Changed(screen, frame))) return false;
+    std::vector<Rect> dirty;
+    UpdatePicture(state.picture, screen, frame, dirty);
+    if (force) state.invalid = true;
+    Draw(dirty, state.picture.width, state.picture.height);
+    return true;
+  }
+
+  uint64_t MinPresentIntervalUs() const override { return state.min_interval_us; }
+};
+
+}  // namespace
+
+Display& WindowDisplay() {
+  static WindowVideo display;
+  return display;
+}
