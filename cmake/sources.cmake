@@ -45,5 +45,7 @@ file(GLOB gvh_web_sources CONFIGURE_DEPENDS ${gvh_src}/frontends/web/*.cpp)
 set(gvh_web_adplug_sources ${gvh_src}/frontends/web/adplug_players.cpp)
 list(REMOVE_ITEM gvh_web_sources ${gvh_web_adplug_sources})
 
-# The composition root of the native program: it picks a front-end.
+# The native program at the top: its one table of options, over every
+# front-end's, and the composition root that picks a front-end.
+set(gvh_program_sources ${gvh_src}/program_options.cpp)
 set(gvh_main_sources ${gvh_src}/main.cpp)

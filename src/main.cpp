@@ -8,12 +8,12 @@
 #include <string>
 
 #include "frontends/common/export_content.h"
-#include "frontends/common/options.h"
 #include "frontends/common/say.h"
 #include "frontends/headless/host.h"
 #include "frontends/terminal/host.h"
 #include "frontends/window/host.h"
 #include "platform/fm_chip.h"
+#include "program_options.h"
 
 namespace {
 
@@ -46,24 +46,25 @@ int main(int argc, char** argv) {
     if (status != 0) Say("%s", error.c_str());
     return status;
   }
-  pc::SelectFmCore(options->opl);
-  switch (options->frontend) {
-    case Options::Frontend::kHeadless:
-      return RunHeadless(*options);
-    case Options::Frontend::kWindow:
-      return RunWindow(*options);
-    case Options::Frontend::kTerminal:
-      return RunTerminal(*options);
-    case Options::Frontend::kDefault:
+  const CommonOptions& common = options->common;
+  pc::SelectFmCore(common.opl);
+  switch (common.frontend) {
+    case CommonOptions::Frontend::kHeadless:
+      return RunHeadless(common, options->headless);
+    case CommonOptions::Frontend::kWindow:
+      return RunWindow(common, options->window);
+    case CommonOptions::Frontend::kTerminal:
+      return RunTerminal(common, options->terminal);
+    case CommonOptions::Frontend::kDefault:
       break;
   }
   if (DisplayAvailable()) {
     // Returns only when no window could be opened (the display named is not
     // there): then the terminal, when there is one.
-    const int status = RunWindow(*options);
+    const int status = RunWindow(common, options->window);
     if (!::isatty(STDOUT_FILENO)) return status;
   }
-  if (::isatty(STDOUT_FILENO)) return RunTerminal(*options);
+  if (::isatty(STDOUT_FILENO)) return RunTerminal(common, options->terminal);
   Say("no display and standard output is not a terminal (use --window, --terminal or --headless=SCRIPT)");
   return kUsageErrorStatus;
 }

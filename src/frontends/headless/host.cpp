@@ -41,17 +41,17 @@ void OnQuit(int signal_number) { quit_signal.store(signal_number); }
 
 class HeadlessHost final : public pc::Host {
  public:
-  HeadlessHost(const Options& options, std::vector<ScriptCommand> commands)
-      : options_(options), commands_(std::move(commands)) {}
+  HeadlessHost(const CommonOptions& common, const HeadlessOptions& options, std::vector<ScriptCommand> commands)
+      : common_(common), options_(options), commands_(std::move(commands)) {}
 
   bool Open(std::string& error) {
     // The recording first: its checks (extension, codecs) come before any file is made.
-    if (!options_.record_path.empty() &&
-        !recorder_.Open(options_.record_path, options_.record_width, options_.record_height, pc::kFmSampleRate,
+    if (!options_.record.path.empty() &&
+        !recorder_.Open(options_.record.path, options_.record.width, options_.record.height, pc::kFmSampleRate,
                         error)) {
       return false;
     }
-    if (!trace_.Open(options_.trace_path, error) ||
+    if (!trace_.Open(common_.trace_path, error) ||
         (!options_.audio_path.empty() && !wav_.Open(options_.audio_path, pc::kFmSampleRate, 2, error))) {
       recorder_.Discard();
       return false;
@@ -190,7 +190,7 @@ class HeadlessHost final : public pc::Host {
   void RecordingFailed() {
     if (recording_failed_) return;
     recording_failed_ = true;
-    Say("cannot record to %s: %s", ShownPath(options_.record_path).c_str(), recorder_.Error().c_str());
+    Say("cannot record to %s: %s", ShownPath(options_.record.path).c_str(), recorder_.Error().c_str());
     pc::NoteOutputFailure();
   }
 
@@ -202,7 +202,7 @@ class HeadlessHost final : public pc::Host {
       int16_t buffer[2 * 1024];
       const int frames = static_cast<int>(std::min<uint64_t>(1024, target - audio_frames_));
       pc::RenderFm(buffer, frames);
-      if (options_.mute) std::fill(buffer, buffer + 2 * frames, int16_t{0});
+      if (common_.mute) std::fill(buffer, buffer + 2 * frames, int16_t{0});
       audio_frames_ += static_cast<uint64_t>(frames);
       if (to_wav() && !wav_.Write(buffer, static_cast<size_t>(2 * frames))) {
         audio_failed_ = true;  // said when the file is closed
@@ -212,7 +212,8 @@ class HeadlessHost final : public pc::Host {
     }
   }
 
-  const Options& options_;
+  const CommonOptions& common_;
+  const HeadlessOptions& options_;
   std::vector<ScriptCommand> commands_;
   size_t next_ = 0;
   Waiting waiting_ = Waiting::kEnd;
@@ -247,7 +248,7 @@ bool ReadHeapLimit(std::optional<uint32_t>& limit, std::string& error) {
 }
 
 // Everything a run needs is checked before any output is opened.
-bool CheckRun(const Options& options, std::vector<ScriptCommand>& commands, std::optional<uint32_t>& heap_limit,
+bool CheckRun(const CommonOptions& common, const HeadlessOptions& options, std::vector<ScriptCommand>& commands, std::optional<uint32_t>& heap_limit,
               std::string& error) {
   std::string text;
   if (!ReadScript(options.script_path, text, error)) return false;
@@ -267,23 +268,23 @@ bool CheckRun(const Options& options, std::vector<ScriptCommand>& commands, std:
   for (const ScriptCommand& command : commands) {
     if (command.kind == ScriptCommand::Kind::kSnap) snapshot_names.insert(command.name);
   }
-  return RefuseSharedFiles(options, snapshot_names, error);
+  return RefuseSharedFiles(common, options, snapshot_names, error);
 }
 
 }  // namespace
 
-int RunHeadless(const Options& options) {
+int RunHeadless(const CommonOptions& common, const HeadlessOptions& options) {
   std::vector<ScriptCommand> commands;
   std::optional<uint32_t> heap_limit;
   std::string error;
-  if (!CheckRun(options, commands, heap_limit, error)) {
+  if (!CheckRun(common, options, commands, heap_limit, error)) {
     Say("%s", error.c_str());
     return kUsageErrorStatus;
   }
   // A signal that was ignored when the run began (nohup, a shell's background
   // job) stays ignored.
   CatchEndingSignals(OnQuit, 0, IgnoredSignals::kLeaveIgnored);
-  HeadlessHost& host = MakeRunHost<HeadlessHost>(options, std::move(commands));
+  HeadlessHost& host = MakeRunHost<HeadlessHost>(common, options, std::move(commands));
   if (!host.Open(error)) {
     Say("%s", error.c_str());
     return kUsageErrorStatus;

@@ -77,7 +77,8 @@ struct ScreenCopy {
 
 class TerminalHost final : public pc::Host {
  public:
-  explicit TerminalHost(const Options& options) : options_(options), start_us_(MonotonicUs()) {}
+  TerminalHost(const CommonOptions& common, const TerminalOptions& options)
+      : common_(common), options_(options), start_us_(MonotonicUs()) {}
 
   // Sound first, so that the line about a missing device lands on the normal
   // screen and stays readable. The sound libraries' own complaints (ALSA writes
@@ -87,7 +88,7 @@ class TerminalHost final : public pc::Host {
     const int saved = ::dup(STDERR_FILENO);
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-    const bool sound = StartAudioOut(options_.mute);
+    const bool sound = StartAudioOut(common_.mute);
     if (saved >= 0 && null >= 0) ::dup2(saved, STDERR_FILENO);
     if (saved >= 0) ::close(saved);
     if (null >= 0) ::close(null);
@@ -95,7 +96,7 @@ class TerminalHost final : public pc::Host {
   }
 
   bool Open(std::string& error) {
-    if (!trace_.Open(options_.trace_path, error)) return false;
+    if (!trace_.Open(common_.trace_path, error)) return false;
     if (!EnterTerminalMode(error)) return false;
     std::string typed;
     look_ = FindLook(options_.pictures, typed);
@@ -342,7 +343,8 @@ class TerminalHost final : public pc::Host {
     }
   }
 
-  const Options& options_;
+  const CommonOptions& common_;
+  const TerminalOptions& options_;
   TraceFile trace_;
   uint64_t start_us_ = 0;
   uint64_t paused_us_ = 0;
@@ -366,12 +368,12 @@ class TerminalHost final : public pc::Host {
 
 }  // namespace
 
-int RunTerminal(const Options& options) {
+int RunTerminal(const CommonOptions& common, const TerminalOptions& options) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     Say("the terminal front-end needs a terminal on standard input and output");
     return kUsageErrorStatus;
   }
-  TerminalHost& host = MakeRunHost<TerminalHost>(options);
+  TerminalHost& host = MakeRunHost<TerminalHost>(common, options);
   pc::SetStartTimeOfDay(LocalTimeOfDaySeconds());
   pc::AttachHost(&host);
   pc::ResetMachine();  // before the audio thread renders the FM chip

@@ -56,15 +56,18 @@ bool Uncovers(const SDL_WindowEvent& event) {
 
 class WindowHost final : public RealTimeHost {
  public:
-  explicit WindowHost(const Options& options)
-      : RealTimeHost(WindowDisplay(), keyboard_), options_(options), start_(std::chrono::steady_clock::now()) {
+  WindowHost(const CommonOptions& common, const WindowOptions& options)
+      : RealTimeHost(WindowDisplay(), keyboard_),
+        common_(common),
+        options_(options),
+        start_(std::chrono::steady_clock::now()) {
     const char* every = std::getenv("GVH_WINDOW_EVERY_FRAME");
     PresentEveryFrame(every != nullptr && *every == '1');
     const char* stats = std::getenv("GVH_WINDOW_STATS");
     if (stats != nullptr) stats_path_ = stats;
   }
 
-  bool OpenTrace(std::string& error) { return trace_.Open(options_.trace_path, error); }
+  bool OpenTrace(std::string& error) { return trace_.Open(common_.trace_path, error); }
 
   uint64_t NowUs() override {
     return static_cast<uint64_t>(
@@ -127,7 +130,7 @@ class WindowHost final : public RealTimeHost {
     // Opening a sound device can take a tenth of a second: the picture comes
     // first, the device opens on a thread of its own, and the clock runs the
     // ticks until the device takes over.
-    if (first) StartAudioOutInBackground(options_.mute);
+    if (first) StartAudioOutInBackground(common_.mute);
     stats_.NotePresent(now_us, interval_us, first);
   }
 
@@ -254,7 +257,8 @@ class WindowHost final : public RealTimeHost {
   }
 
   KeyboardState keyboard_;  // (the loop holds a reference from the start; it is not read before)
-  const Options& options_;
+  const CommonOptions& common_;
+  const WindowOptions& options_;
   const std::chrono::steady_clock::time_point start_;
   const std::thread::id main_thread_ = std::this_thread::get_id();
   TraceFile trace_;
@@ -279,7 +283,7 @@ void OnDisplayLost() {
 
 }  // namespace
 
-int RunWindow(const Options& options) {
+int RunWindow(const CommonOptions& common, const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Let a compositing desktop keep drawing the window: it presents in step with
   // the display, so no frame is torn.
@@ -315,7 +319,7 @@ int RunWindow(const Options& options) {
     SDL_Quit();
     return kUsageErrorStatus;
   }
-  WindowHost& host = MakeRunHost<WindowHost>(options);
+  WindowHost& host = MakeRunHost<WindowHost>(common, options);
   if (!host.OpenTrace(error)) {
     Say("%s", error.c_str());
     CloseVideo();
