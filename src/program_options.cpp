@@ -41,7 +41,8 @@ const char* UsageText() {
     Options unused;
     return "usage: glimmervoxhaven [options]\n" + OptionHelp(OptionTable(unused)) +
            "keys the magazine never receives (in the window, and in a terminal that sends them):\n" +
-           HelpLine("F11, Alt+Enter", "full screen on and off (the window)") + HostKeysHelp() +
+           HelpLine("F11, Alt+Enter", "full screen on and off (the window)") +
+           HelpLine("Ctrl+Z", "suspend (the terminal; the shell's fg resumes)") + HostKeysHelp() +
            "exit status: 0 after the closing screen, 1 the window's display went away, 2 usage\n"
            "error, 3 a headless script ended while the magazine waits for a key, 4 an output\n"
            "(trace, audio, recording, snapshot, exported file) could not be written, 203 out of\n"
