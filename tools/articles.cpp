@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "render/cp437.h"
-#include "render/utf8.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace fs = std::filesystem;
 
