@@ -15,7 +15,7 @@
 #include "frontends/common/article_text.h"
 #include "frontends/common/language.h"
 #include "headless_run.h"
-#include "render/utf8.h"
+#include "text/utf8.h"
 
 namespace fs = std::filesystem;
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <span>
 
-#include "render/cp437.h"
-#include "render/utf8.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace {
 
