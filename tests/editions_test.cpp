@@ -3,9 +3,13 @@
 // The two editions of the articles: --lang picks one for a whole run, and
 // --export-text writes both as UTF-8 text that reads as the screen shows it.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <utility>
 #include <string>
@@ -15,6 +19,7 @@
 #include "frontends/common/article_text.h"
 #include "frontends/common/language.h"
 #include "headless_run.h"
+#include "tests/articles_tool.h"
 #include "text/utf8.h"
 
 namespace fs = std::filesystem;
@@ -64,6 +69,50 @@ TEST(Editions, BothStoresKeepTheStoredFormat) {
     EXPECT_EQ(next_offset[1], ArticleGroupBytes(1).size());
   }
   SelectEdition(Edition::kFrench);
+}
+
+// The article tool checks the English sources by every rule of the format but
+// measures their figures; a source that breaks a rule stops it, naming both.
+TEST(Editions, TheToolRefusesEnglishSourcesThatBreakTheFormat) {
+  const fs::path root = fs::temp_directory_path() / ("gvh-english-" + std::to_string(getpid()));
+  const auto run = [&](const std::function<void(std::string&)>& alter, std::string& messages) {
+    fs::remove_all(root);
+    fs::create_directories(root / "sources");
+    for (const fs::directory_entry& entry : fs::directory_iterator(kEnglishArticleSourcesPath))
+      fs::copy_file(entry.path(), root / "sources" / entry.path().filename());
+    fs::path editorial;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root / "sources"))
+      if (entry.path().filename().string().starts_with("08-")) editorial = entry.path();
+    std::string text = ReadFile(editorial);
+    alter(text);
+    std::ofstream(editorial, std::ios::binary | std::ios::trunc) << text;
+    const std::string command = "'" + std::string(kArticlesToolPath) + "' --edition=en '" +
+                                (root / "sources").string() + "' '" + (root / "out.cpp").string() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    messages.clear();
+    char chunk[512];
+    while (size_t count = fread(chunk, 1, sizeof chunk, pipe)) messages.append(chunk, count);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string messages;
+  // A longer body than the French one is fine: the English figures are its own.
+  EXPECT_EQ(run([](std::string& t) { t += "One more line.\n"; }, messages), 0) << messages;
+  const struct {
+    const char* what;
+    std::function<void(std::string&)> alter;
+    const char* message;
+  } cases[] = {
+      {"a curly quote", [](std::string& t) { t += "\u201cQuoted\u201d\n"; }, "article 8, line"},
+      {"a line of 73 characters", [](std::string& t) { t += std::string(73, 'x') + "\n"; }, "73 characters, at most 72"},
+      {"an English label", [](std::string& t) { t.replace(0, 9, "TITLE  : "); }, "does not start with \"TITRE  : \""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.alter, messages), 1) << c.what;
+    EXPECT_NE(messages.find(c.message), std::string::npos) << c.what << ": " << messages;
+    EXPECT_FALSE(fs::exists(root / "out.cpp")) << c.what;
+  }
+  fs::remove_all(root);
 }
 
 // The menu keys that open each article from the main menu, in one tour.
@@ -122,6 +171,30 @@ TEST(Editions, EnglishRunOpensEveryArticleToItsLastPage) {
     ExpectPagesShow(run, article, ReadArticleText(Edition::kEnglish, article));
   // The two editions differ: the English run shows no French title.
   EXPECT_EQ(RowText(run.Snap("a8"), 7).find(ReadArticleText(Edition::kFrench, 8).title), std::string::npos);
+}
+
+// The environment counts only when --lang=auto asks for it.
+TEST(Editions, TheLocaleChoosesOnlyWithLangAuto) {
+  const std::string script = kToMainMenu + "key ENTER\nidle\nsnap a8\nkey ESC\nidle\nkey ESC\n";
+  const struct {
+    const char* environment;
+    std::vector<std::string> options;
+    Edition edition;
+  } cases[] = {
+      {"LANGUAGE= LC_ALL= LC_MESSAGES= LANG=en_GB.UTF-8", {}, Edition::kFrench},
+      {"LANGUAGE= LC_ALL= LC_MESSAGES= LANG=en_GB.UTF-8", {"--lang=auto"}, Edition::kEnglish},
+      {"LANGUAGE=fr:en LC_ALL= LC_MESSAGES= LANG=en_GB.UTF-8", {"--lang=auto"}, Edition::kFrench},
+      {"LANGUAGE= LC_ALL= LC_MESSAGES= LANG=fr_FR.UTF-8", {"--lang=en"}, Edition::kEnglish},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.environment) + (c.options.empty() ? "" : " " + c.options[0]));
+    RunSetup setup;
+    setup.environment = c.environment;
+    const HeadlessResult run = RunHeadless(script, c.options, setup);
+    ASSERT_EQ(run.status, 0) << run.stderr_text;
+    const std::string header = RowText(run.Snap("a8"), 7);
+    EXPECT_NE(header.find(ReadArticleText(c.edition, 8).title), std::string::npos) << header;
+  }
 }
 
 // The exported files, read back as UTF-8, are what the screens show: the title
