@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "frontends/common/article_text.h"
 #include "frontends/common/export_content.h"
 #include "frontends/common/say.h"
 #include "frontends/headless/host.h"
@@ -46,8 +47,14 @@ int main(int argc, char** argv) {
     if (status != 0) Say("%s", error.c_str());
     return status;
   }
+  if (!options->export_text_dir.empty()) {
+    const int status = ExportText(options->export_text_dir, error);
+    if (status != 0) Say("%s", error.c_str());
+    return status;
+  }
   const CommonOptions& common = options->common;
   pc::SelectFmCore(common.opl);
+  SelectEdition(EditionFor(options->language));
   switch (common.frontend) {
     case CommonOptions::Frontend::kHeadless:
       return RunHeadless(common, options->headless);

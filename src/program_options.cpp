@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frontends/common/host_keys.h"
+#include "frontends/common/shown_text.h"
 
 namespace {
 
@@ -26,7 +27,21 @@ std::vector<OptionLine> OptionTable(Options& o) {
   append(HeadlessOptionLines(o.common, o.headless));
   append(TraceOptionLines(o.common));
   append({
+      ValueLine("--lang", "fr|en|auto",
+                "the articles in French (default, as the magazine was made),\nin English, or as LANGUAGE/LC_ALL/LANG say",
+                [&o](const std::string& value, std::string& error) {
+                  const std::optional<Language> language = ParseLanguage(value);
+                  if (!language) {
+                    error = "--lang wants fr, en or auto, got '" + Shown(value) + "'";
+                    return false;
+                  }
+                  o.language = *language;
+                  return true;
+                }),
       TextLine("--export-content", "DIR", "write every built-in item in its stored format, then exit", o.export_dir),
+      TextLine("--export-text", "DIR",
+               "write every article of both editions as UTF-8 text, and\nindex.html with all of them, then exit",
+               o.export_text_dir),
       FlagLine("--help", "", [&o] { o.help = true; }),
       FlagLine("--version", nullptr, [&o] { o.version = true; }),
   });

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "frontends/common/language.h"
 #include "frontends/common/options.h"
 #include "frontends/headless/options.h"
 #include "frontends/terminal/options.h"
@@ -18,7 +19,9 @@ struct Options {
   WindowOptions window;
   TerminalOptions terminal;
   HeadlessOptions headless;
+  Language language = Language::kFrench;  // --lang
   std::string export_dir;
+  std::string export_text_dir;  // --export-text
   bool help = false;
   bool version = false;
 };
