@@ -56,7 +56,7 @@ case "$kind" in
     (cd "$work/run" && exec "$bin" --window --mute --exit-at-end --trace=trace 2>stderr) &
     app=$!
     window=$("$probe" find "Glimmervoxhaven Issue #2" "$wait_long_s") || fail "the window did not open"
-    press() { xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key --delay 60 "$@"; }
+    press() { timeout 20 xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key --delay 60 "$@"; }
     # The main menu drawn whole: the window shows the headless snapshot.
     menu_drawn() { "$probe" match "$window" "$work/refs/menu.png" 1 2>/dev/null; }
     running() { kill -0 "$app" 2>/dev/null; }

@@ -75,7 +75,9 @@ lose_display
 #    typed until the article has saved the menu's screen.
 where="in an article"
 start
-xdotool windowfocus --sync "$wid" || fail "$where: cannot focus the window"
+# The window has its name before the window manager has mapped it: focus waits for that.
+focus() { timeout 20 xdotool windowfocus --sync "$wid" 2>/dev/null; }
+until_holds "$wait_step_s" focus || fail "$where: cannot focus the window"
 enter_until_saved() {
   has_traced 'file-create KVX\$SV\.[0-9]+' && return 0
   xdotool key Return

@@ -80,7 +80,7 @@ start() {  # extra options...
   sound=()
   wid=$("$probe" find "$title" "$wait_long_s") || fail "run $run: no window appeared"
   # The window has its name before a window manager has mapped it: focus waits for that.
-  focus() { xdotool windowfocus --sync "$wid" 2>/dev/null; }
+  focus() { timeout 20 xdotool windowfocus --sync "$wid" 2>/dev/null; }
   until_holds "$wait_step_s" focus || fail "run $run: cannot focus the window"
 }
 expect() {  # reference name [seconds]
