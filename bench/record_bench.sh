@@ -12,9 +12,12 @@
 #      two (taskset -c 0,1): wall and CPU seconds, and the ratio of the walls.
 #      The program's time includes running the show itself (the last line
 #      gives that alone); ffmpeg's includes decoding the .mkv.
-#   3. .gif at 1440 x 1080 (and at the default size): the program's file
-#      against ffmpeg's palettegen (stats_mode=diff) + paletteuse
-#      (diff_mode=rectangle) on the same frames: bytes and frame counts.
+#   3. .gif at 1440 x 1080 (and at the program's default size): the program's
+#      file against ffmpeg's palettegen (stats_mode=diff) + paletteuse
+#      (dither=none, diff_mode=rectangle) on the same frames: bytes and frame
+#      counts. ffmpeg keeps every frame, delays of 1/100 s among them (which
+#      browsers play as 1/10 s); the program keeps a picture at least every
+#      2/100 s.
 # usage: bench/record_bench.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -99,13 +102,13 @@ if command -v taskset >/dev/null && [ "$cores" -ge 2 ]; then
 fi
 
 time_it ffmpeg -v error -y -i "$work/show.mkv" -fps_mode passthrough \
-  -vf 'split[a][b];[a]palettegen=stats_mode=diff[p];[b][p]paletteuse=diff_mode=rectangle' "$work/ffmpeg.gif"
+  -vf 'split[a][b];[a]palettegen=stats_mode=diff[p];[b][p]paletteuse=dither=none:diff_mode=rectangle' "$work/ffmpeg.gif"
 read -r tool_wall _ <<<"$timed"
 gif_line() {  # label, file, wall
   awk -v l="$1" -v b="$(stat -c %s "$2")" -v f="$(frames "$2")" -v w="$3" \
     'BEGIN { printf "gif, %s: %.2f MB, %d pictures, %.2f s wall\n", l, b / 1e6, f, w }'
 }
-gif_line "ffmpeg palettegen+paletteuse 1440x1080" "$work/ffmpeg.gif" "$tool_wall"
+gif_line "ffmpeg palettegen+paletteuse (no dither) 1440x1080" "$work/ffmpeg.gif" "$tool_wall"
 time_it run_show -- --record=show.gif --record-size=1440x1080
 read -r ours_wall _ <<<"$timed"
 gif_line "program 1440x1080" "$work/show.gif" "$ours_wall"

@@ -1,8 +1,10 @@
 // --record=FILE: a headless run as a video file with its sound, made with
-// FFmpeg's libraries. The container and codecs follow FILE's extension
-// (format.h); pictures are drawn as the window draws them
-// (picture.h) and timed on the virtual clock by retrace
-// (video.h); the sound is the samples --audio writes.
+// FFmpeg's libraries (a GIF with our own, gif.h). The container and codecs
+// follow FILE's extension (format.h); pictures are drawn as the window draws
+// them (picture.h) and timed on the virtual clock by retrace (video.h); the
+// sound is the samples --audio writes. The encoding runs on a thread of its
+// own (worker.h); the file is written under a temporary name and put in place
+// only when finished (file.h).
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -6,9 +6,6 @@
 #include "frontends/headless/record/yuv.h"
 
 
-extern "C" {
-#include <libavutil/opt.h>
-}
 
 namespace {
 
