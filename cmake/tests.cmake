@@ -20,7 +20,7 @@ foreach(script IN LISTS scenario_scripts)
 endforeach()
 
 file(GLOB bench_sources CONFIGURE_DEPENDS bench/*_bench.cpp)
-if(bench_sources)
+if(bench_sources AND GVH_BENCH)
   add_executable(benchmarks ${bench_sources})
   target_link_libraries(benchmarks PRIVATE frontends benchmark::benchmark benchmark::benchmark_main)
   target_compile_definitions(benchmarks PRIVATE GVH_BINARY="$<TARGET_FILE:glimmervoxhaven>")

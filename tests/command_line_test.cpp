@@ -96,7 +96,9 @@ TEST(HeadlessRun, BadInputStopsBeforeAnythingHappensWithStatus2) {
   const HeadlessResult option = RunHeadless("key ESC\n", {"--frobnicate"});
   EXPECT_EQ(option.status, 2);
   EXPECT_NE(option.stderr_text.find("unknown option '--frobnicate'"), std::string::npos);
-  EXPECT_NE(option.stderr_text.find("usage:"), std::string::npos);
+  EXPECT_EQ(option.stderr_text,
+            "glimmervoxhaven: unknown option '--frobnicate'\n"
+            "Try 'glimmervoxhaven --help' for more information.\n");
 
   const HeadlessResult folder = RunHeadless("key ESC\n", {"--snapshots=/nonexistent/folder"});
   EXPECT_EQ(folder.status, 2);

@@ -14,3 +14,6 @@ add_test(NAME web.browser
           ${CMAKE_BINARY_DIR}/web-test)
 set_tests_properties(web.site PROPERTIES FIXTURES_SETUP web_site LABELS "web;no-sanitize" TIMEOUT 900)
 set_tests_properties(web.browser PROPERTIES FIXTURES_REQUIRED web_site LABELS "web;no-sanitize" TIMEOUT 600)
+add_test(NAME web.credits
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/web/credits_test.sh ${GVH_WEB_DIR}/site ${GVH_WEB_DIR}/third_party/sources)
+set_tests_properties(web.credits PROPERTIES FIXTURES_REQUIRED web_site LABELS "web;no-sanitize" TIMEOUT 60)

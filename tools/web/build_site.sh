@@ -22,3 +22,4 @@ if [ ! -f "$web_dir/CMakeCache.txt" ]; then
 fi
 cmake -S "$source_dir/cmake/web" -B "$web_dir" -DGVH_WERROR="${3:-OFF}" >/dev/null
 cmake --build "$web_dir" -j "$(nproc 2>/dev/null || echo 2)"
+"$here/credits_page.sh" "$web_dir/third_party/sources" "$web_dir/site"
