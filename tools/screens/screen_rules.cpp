@@ -153,8 +153,11 @@ Result SpacedLine(ScreenImage image, int row, int left, int right, bool dark_gre
     holds = holds || cell.code == must_hold;
   }
   if (must_hold != 0 && !holds) {
-    return Fail(row, left, std::string("spaced-out line must name the issue ('") +
-                               static_cast<char>(must_hold) + "')");
+    // Appended piece by piece: g++ 12 with LTO misreads the chained + as an overflow.
+    std::string reason = "spaced-out line must name the issue ('";
+    reason += static_cast<char>(must_hold);
+    reason += "')";
+    return Fail(row, left, reason);
   }
   return std::nullopt;
 }
