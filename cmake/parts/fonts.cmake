@@ -16,7 +16,7 @@ if(NOT EXISTS "${GVH_ROM_FONT}")
 endif()
 add_executable(fontconv tools/fontconv.cpp)
 target_compile_options(fontconv PRIVATE ${GVH_WARNINGS})
-target_link_libraries(fontconv PRIVATE codepage PkgConfig::PNG Freetype::Freetype)
+target_link_libraries(fontconv PRIVATE text PkgConfig::PNG Freetype::Freetype)
 set(font_dir ${GVH_GENERATED}/fonts)
 add_custom_command(
   OUTPUT ${GVH_GENERATED}/platform/fonts-text.cpp ${GVH_GENERATED}/platform/fonts-rom.cpp

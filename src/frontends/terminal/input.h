@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "render/utf8.h"
+#include "text/utf8.h"
 
 struct InputDecoder {
   enum class State : uint8_t { kGround, kEscape, kCsi, kSs3, kLinuxFunction, kSkip, kUtf8, kString, kStringEscape };
