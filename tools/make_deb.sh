@@ -56,7 +56,11 @@ done
 # build and source folders left out of the objects, so where it is built does
 # not change what is built.
 export DEB_BUILD_MAINT_OPTIONS="hardening=+all${DEB_BUILD_MAINT_OPTIONS:+ $DEB_BUILD_MAINT_OPTIONS}"
-prefix_maps="-ffile-prefix-map=$build_dir=. -ffile-prefix-map=$source_dir=."
+# (dpkg-buildflags maps the folder it runs in: the build folder, then. Of
+# several maps the last that matches wins: the build folder may lie inside the
+# source tree, so its map comes last.)
+cd "$build_dir"
+prefix_maps="-ffile-prefix-map=$source_dir=. -ffile-prefix-map=$build_dir=."
 cppflags=$(dpkg-buildflags --get CPPFLAGS)
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
   -DCMAKE_INSTALL_PREFIX=/usr \

@@ -20,7 +20,9 @@ mapfile -t debs < <(DEB_BUILD_OPTIONS="parallel=$test_jobs" "$source_dir/tools/m
 [ "${#debs[@]}" -eq 2 ] || fail "make_deb.sh made ${#debs[*]} packages, not the program's and its -dbgsym"
 deb=${debs[0]}
 dbgsym=${debs[1]}
-grep -q -- "-fstack-clash-protection" "$work/deb/CMakeCache.txt" || fail "the package build does not use dpkg-buildflags' flags"
+for flag in -fstack-protector-strong -D_FORTIFY_SOURCE=2 "-z,now"; do
+  grep -q -- "$flag" "$work/deb/CMakeCache.txt" || fail "the package build lacks dpkg-buildflags' $flag"
+done
 
 lintian --pedantic -I -E "$deb" "$dbgsym" >"$work/lintian.log" 2>&1
 grep -v "running with root privileges" "$work/lintian.log" >"$work/lintian.tags" || true
