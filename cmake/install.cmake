@@ -4,10 +4,11 @@
 # Nothing installed names the configure-time prefix, so `--prefix` at install
 # time works: the desktop entry runs the program by its name, found on PATH.
 include(GNUInstallDirs)
-set(GVH_INSTALL_GAMESDIR games CACHE STRING
-  "Where the program is installed, below the prefix (games, as Debian; bin for Flatpak or elsewhere)")
 
 install(TARGETS glimmervoxhaven RUNTIME DESTINATION ${GVH_INSTALL_GAMESDIR})
+if(GVH_RECORDING)
+  install(TARGETS recorder_module LIBRARY DESTINATION ${GVH_INSTALL_MODULEDIR})
+endif()
 
 configure_file(packaging/glimmervoxhaven.desktop.in ${CMAKE_BINARY_DIR}/packaging/${GVH_APP_ID}.desktop @ONLY)
 configure_file(packaging/metainfo.xml.in ${CMAKE_BINARY_DIR}/packaging/${GVH_APP_ID}.metainfo.xml @ONLY)

@@ -15,12 +15,14 @@ add_test(NAME packaging.prefix
 add_test(NAME packaging.deb COMMAND ${gvh_packaging}/deb_test.sh ${CMAKE_SOURCE_DIR} ${gvh_check}/deb-a)
 add_test(NAME packaging.reproducible
   COMMAND ${gvh_packaging}/reproducible_test.sh ${CMAKE_SOURCE_DIR} ${gvh_check}/deb-a ${gvh_check}/deb-b)
+add_test(NAME packaging.record_off COMMAND ${gvh_packaging}/record_off_test.sh ${CMAKE_SOURCE_DIR} ${gvh_check}/record-off)
 add_test(NAME packaging.dist COMMAND ${gvh_packaging}/dist_test.sh ${CMAKE_SOURCE_DIR} ${gvh_check}/dist)
 set_tests_properties(packaging.release_build PROPERTIES FIXTURES_SETUP release_tree)
 set_tests_properties(packaging.prefix PROPERTIES FIXTURES_REQUIRED release_tree)
 set_tests_properties(packaging.deb PROPERTIES FIXTURES_SETUP first_deb)
 set_tests_properties(packaging.reproducible PROPERTIES FIXTURES_REQUIRED first_deb)
 set_tests_properties(packaging.release_build packaging.prefix packaging.deb packaging.reproducible packaging.dist
+  packaging.record_off
   PROPERTIES LABELS "packaging;no-sanitize" TIMEOUT 1800)
 
 # The command line and the bash completion, quick, in every tree.

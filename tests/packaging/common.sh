@@ -28,6 +28,19 @@ check_installed_tree() {
   grep -q "Greetings" "$work/snaps/menu.txt" || fail "the headless snapshot shows no main menu"
   rm -rf "$work/snaps"
 
+  # The recorder is a module beside the program, which loads none of FFmpeg
+  # until a recording is asked for; from this tree it records.
+  ! ldd "$bin" | grep -q "libav" || fail "the program links FFmpeg's libraries: $(ldd "$bin" | grep libav)"
+  local module=$root$prefix/lib/glimmervoxhaven/glimmervoxhaven-record.so
+  [ -f "$module" ] || fail "no recorder module at ${module#"$root"}"
+  ldd "$module" | grep -q "libavcodec" || fail "the recorder module does not link libavcodec"
+  echo "run 200" | (cd "$work" && "$bin" --headless=- --record="$work/check.mkv" --record-size=64x48 \
+    --snapshots="$work" >/dev/null 2>"$work/record.log")
+  [ $? -eq 3 ] || fail "the installed program does not record: $(cat "$work/record.log")"
+  ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$work/check.mkv" | grep -q ffv1 ||
+    fail "ffprobe finds no FFV1 video in the installed program's recording"
+  rm -f "$work/check.mkv" "$work"/final.*
+
   local desktop=$share/applications/$app_id.desktop
   desktop-file-validate "$desktop" || fail "desktop-file-validate"
   grep -q '^Terminal=false$' "$desktop" || fail "the desktop entry wants a terminal"

@@ -62,9 +62,14 @@ const char* UsageText() {
       "  --snapshots=DIR          where 'snap' writes (default: the current directory)\n"
       "  --trace=FILE             write the event trace\n"
       "  --audio=FILE             headless: write the FM music as a WAV file\n"
+#if GVH_WITH_RECORDING
       "  --record=FILE            headless: record the run as a video with its sound;\n"
       "                           .mkv (FFV1, FLAC), .mp4 (H.264, AAC), .webm (VP9, Opus), .gif\n"
       "  --record-size=WxH        the video's frame size (default 1440x1080)\n"
+#else
+      "  --record=FILE            not in this build: it was built without recording\n"
+      "                           (GVH_RECORD=OFF, no FFmpeg)\n"
+#endif
       "  --clock=HH:MM:SS         headless: the time of day at the start (default 12:00:00)\n"
       "  --export-content=DIR     write every built-in item in its stored format, then exit\n"
       "  --help, --version\n"
@@ -129,6 +134,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     if (name == "--trace") options.trace_path = value;
     if (name == "--audio") options.audio_path = value;
     if (name == "--export-content") options.export_dir = value;
+    if (name == "--record" && !GVH_WITH_RECORDING) {
+      error = "--record: this glimmervoxhaven was built without recording (GVH_RECORD=OFF)";
+      return std::nullopt;
+    }
     if (name == "--record") options.record_path = value;
     if (name == "--record-size" && !ParseSize(value, options.record_width, options.record_height)) {
       error = "--record-size wants WIDTHxHEIGHT, even numbers from 16 to 8192, got '" + Shown(value) + "'";
