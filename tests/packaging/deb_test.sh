@@ -51,15 +51,19 @@ readelf -dW "$bin" | grep -Eq "BIND_NOW|FLAGS_1.*NOW" || fail "not linked with b
 symbols=$(readelf --dyn-syms -W "$bin")
 echo "$symbols" | grep -q "__stack_chk_fail" || fail "no stack protector"
 echo "$symbols" | grep -q "__[a-z]*_chk@" || fail "no fortified calls"
-! readelf -SW "$bin" | grep -q "\.debug_info" || fail "the program in the package is not stripped"
 
-# The debug info, under the program's build id, and the program pointing at it.
-id=$(readelf -n "$bin" | sed -n 's/^ *Build ID: //p')
-debug=$work/unpacked-dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
-[ -s "$debug" ] || fail "the -dbgsym package lacks ${debug#"$work/unpacked-dbgsym"}"
-readelf -SW "$debug" | grep -q "\.debug_info" || fail "the debug file holds no debug info"
-[ "$(dpkg-deb --field "$dbgsym" Build-Ids)" = "$id" ] || fail "the -dbgsym's Build-Ids is not the program's"
-readelf -p .gnu_debuglink "$bin" | grep -q "${id:2}.debug" || fail "the program has no debug link to its debug file"
+# The debug info of the program and the recorder module, each under its build
+# id, and each pointing at its debug file.
+build_ids=" $(dpkg-deb --field "$dbgsym" Build-Ids) "
+for elf in "$bin" "$unpacked/usr/lib/glimmervoxhaven/glimmervoxhaven-record.so"; do
+  id=$(readelf -n "$elf" | sed -n 's/^ *Build ID: //p')
+  debug=$work/unpacked-dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
+  [ -s "$debug" ] || fail "the -dbgsym package lacks ${debug#"$work/unpacked-dbgsym"} for $(basename "$elf")"
+  readelf -SW "$debug" | grep -q "\.debug_info" || fail "the debug file of $(basename "$elf") holds no debug info"
+  [[ $build_ids == *" $id "* ]] || fail "the -dbgsym's Build-Ids lacks $(basename "$elf")'s $id"
+  readelf -p .gnu_debuglink "$elf" | grep -q "${id:2}.debug" || fail "$(basename "$elf") has no debug link"
+  ! readelf -SW "$elf" | grep -q "\.debug_info" || fail "$(basename "$elf") in the package is not stripped"
+done
 
 # Modes, whatever the umask the build ran under.
 bad=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--)$/ && $6 != "./usr/games/glimmervoxhaven"')
