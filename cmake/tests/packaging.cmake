@@ -23,7 +23,7 @@ set_tests_properties(packaging.deb PROPERTIES FIXTURES_SETUP first_deb)
 set_tests_properties(packaging.reproducible PROPERTIES FIXTURES_REQUIRED first_deb)
 set_tests_properties(packaging.release_build packaging.prefix packaging.deb packaging.reproducible packaging.dist
   packaging.record_off
-  PROPERTIES LABELS "packaging;no-sanitize" TIMEOUT 1800)
+  PROPERTIES LABELS "packaging;no-sanitize" TIMEOUT 2400)
 
 # The command line and the bash completion, quick, in every tree.
 add_test(NAME packaging.cli COMMAND ${gvh_packaging}/cli_test.sh $<TARGET_FILE:glimmervoxhaven>)

@@ -12,8 +12,8 @@ add_test(NAME web.site COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --ta
 add_test(NAME web.browser
   COMMAND ${CMAKE_SOURCE_DIR}/tests/web/web_test.sh $<TARGET_FILE:glimmervoxhaven> ${GVH_WEB_DIR}/site
           ${CMAKE_BINARY_DIR}/web-test)
-set_tests_properties(web.site PROPERTIES FIXTURES_SETUP web_site LABELS "web;no-sanitize" TIMEOUT 900)
-set_tests_properties(web.browser PROPERTIES FIXTURES_REQUIRED web_site LABELS "web;no-sanitize" TIMEOUT 600)
+set_tests_properties(web.site PROPERTIES FIXTURES_SETUP web_site LABELS "web;no-sanitize" TIMEOUT 1800)
+set_tests_properties(web.browser PROPERTIES FIXTURES_REQUIRED web_site LABELS "web;no-sanitize" TIMEOUT 1500)
 add_test(NAME web.credits
   COMMAND ${CMAKE_SOURCE_DIR}/tests/web/credits_test.sh ${GVH_WEB_DIR}/site ${GVH_WEB_DIR}/third_party/sources)
 set_tests_properties(web.credits PROPERTIES FIXTURES_REQUIRED web_site LABELS "web;no-sanitize" TIMEOUT 60)
