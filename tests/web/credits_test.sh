@@ -4,10 +4,10 @@
 # The web site's credits: the page links credits.html, every link there reaches
 # a file of the site, the LGPL-2.1 text is the whole licence, and the AdPlug and
 # libbinio versions named are those of the sources the site was built from.
-# usage: credits_test.sh SITE_DIR THIRD_PARTY_DIR
+# usage: credits_test.sh WEB_DIR (the web build: its site/ and the sources it used)
 set -u
-site=$1
-third_party=$2
+site=$1/site
+cache=$1/CMakeCache.txt
 fail() { echo "FAIL: $*"; exit 1; }
 [ -s "$site/credits.html" ] || fail "the site has no credits.html"
 python3 - "$site" <<'PY' || exit 1
@@ -34,7 +34,9 @@ for needed in ("licences/LGPL-2.1.txt", "licences/GPL-2.0.txt", "licences/CC-BY-
 PY
 cmp -s "$site/licences/LGPL-2.1.txt" /usr/share/common-licenses/LGPL-2.1 || fail "the LGPL-2.1 text is not the whole licence"
 for package in adplug libbinio; do
-  dir=$(ls -d "$third_party/$package"-*/ | head -n 1)
+  [ $package = adplug ] && variable=GVH_ADPLUG_SOURCE_DIR || variable=GVH_BINIO_SOURCE_DIR
+  dir=$(sed -n "s/^$variable:PATH=//p" "$cache")
+  [ -d "$dir" ] || fail "the web build names no $package source ($variable in $cache)"
   version=$(dpkg-parsechangelog -l "$dir/debian/changelog" -SVersion)
   grep -qF "$package=$version" "$site/credits.html" ||
     fail "credits.html does not name $package $version, the source the site was built from"

@@ -6,26 +6,22 @@
 # libbinio, compiled into glimmervoxhaven.wasm, under the LGPL-2.1: the page
 # carries their notice and says which Debian source packages they were built
 # from, read from the unpacked sources' own debian/changelog.
-# usage: tools/web/credits_page.sh THIRD_PARTY SITE
+# usage: tools/web/credits_page.sh ADPLUG-SOURCE-DIR BINIO-SOURCE-DIR SITE
 set -euo pipefail
 source_dir=$(realpath "$(dirname "$0")/../..")
-third_party=$1
-site=$2
+adplug_dir=$1
+binio_dir=$2
+site=$3
 fail() { echo "credits_page: $*" >&2; exit 1; }
 
 # project(VERSION) of CMakeLists.txt, the one place the version is kept.
 version=$(sed -n 's/^project(glimmervoxhaven VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 [ -n "$version" ] || fail "no project(VERSION) in CMakeLists.txt"
 
-source_folder() {  # glob
-  local dir
-  for dir in $third_party/$1; do
-    [ -f "$dir/debian/changelog" ] && [ -f "$dir/debian/copyright" ] && { echo "$dir"; return; }
-  done
-  fail "no unpacked $1 with a debian/changelog and debian/copyright in $third_party"
-}
-adplug_dir=$(source_folder 'adplug-*')
-binio_dir=$(source_folder 'libbinio-*')
+for dir in "$adplug_dir" "$binio_dir"; do
+  [ -f "$dir/debian/changelog" ] && [ -f "$dir/debian/copyright" ] ||
+    fail "$dir is not an unpacked Debian source package (no debian/changelog and debian/copyright)"
+done
 adplug=$(dpkg-parsechangelog -l "$adplug_dir/debian/changelog" -SVersion)
 binio=$(dpkg-parsechangelog -l "$binio_dir/debian/changelog" -SVersion)
 
