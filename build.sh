@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # Sets up, builds and then runs the magazine (`./build.sh run [options]`), every
 # test (`./build.sh test`), a Debian package (`./build.sh deb`), the source
 # tarball (`./build.sh dist`), or the web edition, served on 127.0.0.1

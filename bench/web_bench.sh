@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # Figures for the web edition (see bench/web_bench.js): page weight, the time to
 # the first intro frame, and the CPU of an idle main menu with music and muted,
 # in Debian's chromium. Build the site first (./build.sh web).

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # What `cmake --install` puts where, in the layout a Linux desktop expects. The
 # program goes to games/ (/usr/games, /usr/local/games), as Debian places games
 # and demos; GVH_INSTALL_GAMESDIR=bin puts it in bin/ (Flatpak, other systems).

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The tests and the benchmarks (only with BUILD_TESTING).
 file(GLOB unit_test_sources CONFIGURE_DEPENDS tests/*_test.cpp)
 add_executable(unit_tests ${unit_test_sources})

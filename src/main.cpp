@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The composition root: parses the program's options, then hands the virtual
 // PC to one front-end, or exports the built-in content. The one file that
 // knows every front-end.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The host program's contract: options, script errors, statuses, the final
 // snapshot, dropped keys, and a snapshot folder that cannot be written.
 #include "frontends/common/options.h"

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The virtual PC's fonts, the IBM PC shapes: the text mode's cut from ansilove's
 # rendering of all 256 codes in its 80x25 (VGA 8x16) font, the ROM's 8x8 set
 # rasterised from the PC BIOS font of fonts-pc-extra.

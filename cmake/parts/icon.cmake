@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The program's icon in the sizes a desktop asks for, and the window's own,
 # cut from the painted intro picture by tools/icon.
 add_executable(icon_tool tools/icon/icon_tool.cpp ${GVH_GENERATED}/content/intro_picture.cpp)

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The web edition, on demand (./build.sh web, and the browser test's set-up):
 # Debian's emscripten builds it in a tree of its own (cmake/web) from this
 # tree's generated content. Not part of the normal build, which needs no emscripten.

@@ -30,3 +30,8 @@ add_test(NAME packaging.cli COMMAND ${gvh_packaging}/cli_test.sh $<TARGET_FILE:g
 add_test(NAME packaging.completion
   COMMAND ${gvh_packaging}/completion_test.sh ${CMAKE_SOURCE_DIR}/packaging/bash-completion/glimmervoxhaven)
 set_tests_properties(packaging.cli packaging.completion PROPERTIES LABELS packaging TIMEOUT 120)
+
+# Every file says its licence and copyright (an SPDX header, or .reuse/dep5),
+# as Debian's reuse reads them.
+add_test(NAME licences.reuse_lint COMMAND reuse --root ${CMAKE_SOURCE_DIR} lint)
+set_tests_properties(licences.reuse_lint PROPERTIES LABELS "packaging;no-sanitize" TIMEOUT 300)

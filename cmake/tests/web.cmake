@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The web edition's tests. Its key translation is plain C++, tested here with
 # the other modules.
 add_library(web_keys STATIC src/frontends/web/keys.cpp)

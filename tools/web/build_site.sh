@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # Builds the web edition's site into WEB_DIR/site with Debian's emscripten:
 # fetches AdPlug's and libbinio's sources once (tools/web/fetch_sources.sh),
 # configures cmake/web with emcmake the first time, then builds.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The host program's own options (the magazine itself takes none).
 #pragma once
 #include <cstdint>
