@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The screenshot's folder (the environment, user-dirs.dirs, the current
 // folder) and what is said when one named is passed by, its names, its
 // picture (the window's at 960 x 720), and a file made only where none stands.

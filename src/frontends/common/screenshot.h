@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The screenshot key of the window and the terminal: the screen as the window
 // draws it at its first size (960 x 720: 4:3, sharply scaled), as a PNG in the
 // pictures folder, named by the date and time. The magazine never sees the key,
