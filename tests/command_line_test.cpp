@@ -68,9 +68,9 @@ TEST(Options, ParseAndRefuse) {
     const char* argv[] = {"gvh", bad};
     EXPECT_FALSE(ParseOptions(2, argv, error).has_value()) << bad;
   }
-  // An option naming a file, given twice, is refused: no guess at which file was meant.
-  for (const std::string name :
-       {"--record", "--trace", "--audio", "--headless", "--snapshots", "--export-content", "--export-text"}) {
+  // An option naming a file, given twice, is refused: no guess at which file was
+  // meant (--record too, in a build that records: the record test).
+  for (const std::string name : {"--trace", "--audio", "--headless", "--snapshots", "--export-content", "--export-text"}) {
     const std::string first = name + "=first", second = name + "=second";
     const char* argv[] = {"gvh", first.c_str(), "--mute", second.c_str()};
     EXPECT_FALSE(ParseOptions(4, argv, error).has_value()) << name;

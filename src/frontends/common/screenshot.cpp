@@ -77,8 +77,8 @@ ScreenshotPlace ScreenshotFolder() {
   }
   if (!from_file.empty()) passed_by("the pictures folder " + ShownPath(from_file) + " (user-dirs.dirs) is not a folder");
   std::error_code code;
-  place.folder = std::filesystem::current_path(code).string();
-  if (code) place.folder = ".";
+  const std::filesystem::path here = std::filesystem::current_path(code);
+  place.folder = (code ? std::filesystem::path(".") : here).string();
   return place;
 }
 

@@ -218,7 +218,7 @@ bool RecordGif::WriteFrame(const Rect& rect, int delay_cs) {
   Index(rect, delay_cs <= kBriefCs, indices, alternatives, local, transparent);
   out_.clear();
   // Graphic control: leave the frame in place, this index transparent, the delay.
-  out_.insert(out_.end(), {0x21, 0xF9, 4, 0x05});
+  for (const uint8_t byte : {0x21, 0xF9, 4, 0x05}) out_.push_back(byte);
   const uint64_t delay_at = written_bytes_ + out_.size();
   Put16(out_, delay_cs);
   out_.push_back(static_cast<uint8_t>(transparent));
