@@ -11,6 +11,10 @@ namespace {
 // The shading: white corners, light grey beside them, dark grey edges.
 constexpr uint16_t kCornerColour = kWhite, kNearCornerColour = kLightGrey, kEdgeColour = kDarkGrey;
 
+uint16_t FrameCornerColour = kCornerColour;
+uint16_t FrameNearCornerColour = kNearCornerColour;
+uint16_t FrameEdgeColour = kEdgeColour;
+
 constexpr uint8_t kTopLeft = 218, kTopRight = 191, kBottomLeft = 192, kBottomRight = 217;
 constexpr uint8_t kHorizontal = 196, kVertical = 179;
 
@@ -40,10 +44,6 @@ void PutRule(int16_t x1, int16_t x2, int16_t y, uint8_t left, uint8_t right) {
 }
 
 }  // namespace
-
-uint16_t FrameCornerColour = kCornerColour;
-uint16_t FrameNearCornerColour = kNearCornerColour;
-uint16_t FrameEdgeColour = kEdgeColour;
 
 void InitWindows() {
   FrameCornerColour = kCornerColour;

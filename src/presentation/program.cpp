@@ -1,5 +1,8 @@
 #include "presentation/program.h"
 
+#include <cstring>
+
+#include "content/screens.h"
 #include "menus/frame.h"
 #include "menus/menu_loops.h"
 #include "music/music.h"
@@ -12,6 +15,10 @@
 KeyName WaitKeyName() {
   while (!KeyWaiting()) RunnerStep();
   return ReadKeyName();
+}
+
+void ShowTitleArtwork() {
+  std::memcpy(pc::TextPage(), TitleScreen + kTextScreenHeaderBytes, kTitleArtworkRows * pc::kTextColumns * 2);
 }
 
 void RunProgram() {

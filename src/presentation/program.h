@@ -7,3 +7,9 @@
 
 // The next key, the title's runners moving while none comes.
 KeyName WaitKeyName();
+
+// The title screen's artwork (its top rows, above the runners') on the text
+// page, the rows below left as they are: for a front-end's own first screen
+// before the run.
+constexpr int kTitleArtworkRows = 12;
+void ShowTitleArtwork();

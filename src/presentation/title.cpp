@@ -9,9 +9,10 @@
 
 std::array<Runner, 12> Runners = {};
 int32_t LastTick = 0;
-std::string CurtainLine;
 
 namespace {
+
+std::string CurtainLine;
 
 constexpr uint8_t kUnderscore = 95;
 constexpr uint8_t kFullBlock = 219;
