@@ -18,6 +18,7 @@ function glimmervoxhavenCanvas(canvas, status) {
     let told = 0;
     let last = 0;
     const deltas = [];
+    const times = makeTimeRing();
     const draw = (time) => {
       requested = false;
       for (const packed of pending) {
@@ -34,6 +35,7 @@ function glimmervoxhavenCanvas(canvas, status) {
       }
       pending = [];
       frames += 1;
+      times.add(performance.timeOrigin + performance.now());
       // The display's frame time, from animation frames that follow each other.
       if (time - last > 0 && time - last < 50) {
         deltas.push(time - last);
@@ -67,7 +69,25 @@ function glimmervoxhavenCanvas(canvas, status) {
       } else if (m.read) {
         const image = context.getImageData(0, 0, canvas.width, canvas.height);
         postMessage({ read: m.read, width: canvas.width, height: canvas.height, data: image.data }, [image.data.buffer]);
+      } else if (m.times) {
+        postMessage({ times: m.times, list: times.list() });
       }
+    };
+  }
+
+  // When the last frames were drawn (times since the epoch, in ms), for a
+  // benchmark. Used in the worker as well, so it stands on its own.
+  function makeTimeRing() {
+    const kLength = 4096;
+    const ring = new Float64Array(kLength);
+    let count = 0;
+    return {
+      add(at) { ring[count++ % kLength] = at; },
+      list() {
+        const out = [];
+        for (let i = Math.max(0, count - kLength); i < count; i++) out.push(ring[i % kLength]);
+        return out;
+      },
     };
   }
 
@@ -86,11 +106,13 @@ function glimmervoxhavenCanvas(canvas, status) {
     intervalUs: 0,
     lastDraw: 0,
     deltas: [],
+    times: makeTimeRing(),
 
     init() {
       if (typeof canvas.transferControlToOffscreen === 'function' && typeof Worker === 'function') {
         try {
-          const code = new Blob(['(' + canvasWorkerMain.toString() + ')();'], { type: 'text/javascript' });
+          const code = new Blob(['const makeTimeRing = ' + makeTimeRing.toString() + ';\n(' +
+                                 canvasWorkerMain.toString() + ')();'], { type: 'text/javascript' });
           this.worker = new Worker(URL.createObjectURL(code));
           const offscreen = canvas.transferControlToOffscreen();
           this.worker.postMessage({ canvas: offscreen }, [offscreen]);
@@ -180,9 +202,10 @@ function glimmervoxhavenCanvas(canvas, status) {
         status.frames = m.frames;
         this.intervalUs = Math.round(m.interval * 1000);
         this.timeFrame(m.at - performance.timeOrigin, m.marked);
-      } else if (m.read) {
-        this.reads.get(m.read)(m);
-        this.reads.delete(m.read);
+      } else if (m.read || m.times) {
+        const id = m.read || m.times;
+        this.reads.get(id)(m);
+        this.reads.delete(id);
       }
     },
 
@@ -200,6 +223,7 @@ function glimmervoxhavenCanvas(canvas, status) {
 
     drawn(time) {
       status.frames += 1;
+      this.times.add(performance.timeOrigin + performance.now());
       this.timeFrame(performance.now(), true);
       // The display's frame time, from animation frames that follow each other.
       const delta = time - this.lastDraw;
@@ -211,18 +235,30 @@ function glimmervoxhavenCanvas(canvas, status) {
       this.intervalUs = Math.round(sorted[sorted.length >> 1] * 1000);
     },
 
+    // When the last frames were drawn, in the page's clock (performance.now()).
+    frameTimes() {
+      const local = (list) => list.map((at) => at - performance.timeOrigin);
+      if (this.worker === null) return Promise.resolve(local(this.times.list()));
+      return this.ask('times').then((m) => local(m.list));
+    },
+
+    // A question to the worker; its answer comes back under the same number.
+    ask(what) {
+      return new Promise((resolve) => {
+        this.lastRead += 1;
+        const id = this.lastRead;
+        this.reads.set(id, resolve);
+        this.worker.postMessage({ [what]: id });
+      });
+    },
+
     // What the canvas holds: { width, height, data (R G B A) }.
     read() {
       if (this.worker === null) {
         const data = this.context.getImageData(0, 0, canvas.width, canvas.height).data;
         return Promise.resolve({ width: canvas.width, height: canvas.height, data });
       }
-      return new Promise((resolve) => {
-        this.lastRead += 1;
-        const id = this.lastRead;
-        this.reads.set(id, resolve);
-        this.worker.postMessage({ read: id });
-      });
+      return this.ask('read');
     },
   };
 

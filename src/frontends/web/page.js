@@ -187,6 +187,7 @@
 
   const video = glimmervoxhavenCanvas(canvas, status);
   status.readScreen = () => video.read();
+  status.frameTimes = () => video.frameTimes();
 
   function layout() {
     const ratio = window.devicePixelRatio || 1;
