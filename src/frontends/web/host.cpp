@@ -68,7 +68,7 @@ class WebHost final : public pc::Host {
 
   void Exiting(int status) override {
     // The closing screen stays on the page: it is shown now, whatever the pace.
-    PresentVideo(pc::CurrentScreen(), pc::FrameAt(NowUs()), false);
+    PresentVideo(pc::CurrentScreen(), pc::FrameAt(NowUs()), true);
     page::Exited(status);
   }
 
@@ -99,8 +99,8 @@ class WebHost final : public pc::Host {
     keys_pushed_ = true;
   }
 
-  // At most one present per retrace, at the display's pace when that is slower,
-  // and only when the picture changed.
+  // At most one present per retrace, at the display's pace when that is slower
+  // (PresentVideo waits for its frames), and only when the picture changed.
   void PresentIfDue(uint64_t now) {
     if (!PresentAllowed(pacer_, now)) return;
     if (!PresentVideo(pc::CurrentScreen(), pc::FrameAt(now), false)) return;

@@ -21,7 +21,7 @@ EM_JS(void, gvh_blit, (const void* pixels, int width, int height, int x, int y, 
   Module.page.blit(HEAPU8.buffer, pixels, width, height, x, y, w, h);
 });
 EM_JS(void, gvh_frame_done, (), { Module.page.frameDone(); });
-EM_JS(double, gvh_display_interval_us, (), { return Module.page.displayIntervalUs(); });
+EM_JS(int, gvh_display_ready, (), { return Module.page.displayReady() ? 1 : 0; });
 EM_JS(double, gvh_audio_frame, (), { return Module.page.audioFrame(); });
 EM_JS(void, gvh_push_audio, (const float* left, const float* right, int frames, double start), {
   Module.page.pushAudio(HEAPF32.subarray(left >> 2, (left >> 2) + frames),
@@ -50,7 +50,7 @@ void Blit(const uint32_t* pixels, int width, int height, int x, int y, int w, in
 
 void FrameDone() { gvh_frame_done(); }
 
-uint64_t DisplayIntervalUs() { return static_cast<uint64_t>(gvh_display_interval_us()); }
+bool DisplayReady() { return gvh_display_ready() != 0; }
 
 int64_t AudioFrame() { return static_cast<int64_t>(gvh_audio_frame()); }
 void PushAudio(const float* left, const float* right, int frames, int64_t start) {

@@ -4,7 +4,7 @@
 // first key or tap (which also lets the browser start sound), and gives each
 // run what the web front-end asks of `Module.page` (src/frontends/web/page.cpp):
 // a clock that stops while the tab is hidden, a sleep that any event ends, the
-// canvas, the sound and the end of the run. It keeps the state a test or a
+// canvas (which the display paces), the sound and the end of the run. It keeps the state a test or a
 // benchmark reads in `window.glimmervoxhaven`.
 (function () {
   'use strict';
@@ -86,7 +86,7 @@
       canvasHeight: () => video.height,
       blit: (buffer, pointer, width, height, x, y, w, h) => video.blit(buffer, pointer, width, height, x, y, w, h),
       frameDone: () => video.flush(),
-      displayIntervalUs: () => video.intervalUs,
+      displayReady: () => video.ready(),
       audioFrame: () => audio.frame(),
       pushAudio: (left, right, frames, start) => audio.push(left, right, frames, start),
       muted: () => audio.muted,
@@ -185,7 +185,8 @@
     launch(true);
   }
 
-  const video = glimmervoxhavenCanvas(canvas, status);
+  // A frame drawn: the run may hand over the next at once.
+  const video = glimmervoxhavenCanvas(canvas, status, () => wake());
   status.readScreen = () => video.read();
   status.frameTimes = () => video.frameTimes();
 

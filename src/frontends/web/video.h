@@ -7,11 +7,12 @@
 
 #include "platform/host.h"
 
-// Whether the screen at `frame` differs from what the canvas shows.
+// Whether the screen at `frame` differs from what the canvas shows and the
+// display is ready for it (until it is, the page wakes the host when it draws).
 bool VideoChanged(const pc::Screen& screen, uint64_t frame);
-// Shows the screen as it is at `frame` when it changed (always with `force`);
-// true when a frame went to the page.
+// Shows the screen as it is at `frame` when it changed and the display has
+// drawn the frame before (always with `force`); true when a frame went to the page.
 bool PresentVideo(const pc::Screen& screen, uint64_t frame, bool force);
-// The shortest time between two presents: a frame of the display when it is
-// slower than the VGA's 70.086 Hz.
+// The shortest time between two presents: a retrace of the VGA (70.086 Hz).
+// A slower display is kept up with by PresentVideo, which waits for its frames.
 uint64_t MinPresentIntervalUs();
