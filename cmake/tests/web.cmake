@@ -14,3 +14,7 @@ add_test(NAME web.browser
           ${CMAKE_BINARY_DIR}/web-test)
 set_tests_properties(web.site PROPERTIES FIXTURES_SETUP web_site LABELS "web;no-sanitize" TIMEOUT 900)
 set_tests_properties(web.browser PROPERTIES FIXTURES_REQUIRED web_site LABELS "web;no-sanitize" TIMEOUT 600)
+
+# `./build.sh web`'s server: a taken port, a bad one, a free one.
+add_test(NAME web.serve COMMAND ${CMAKE_SOURCE_DIR}/tests/web/serve_test.sh)
+set_tests_properties(web.serve PROPERTIES LABELS "web;no-sanitize" TIMEOUT 120)

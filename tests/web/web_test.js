@@ -311,6 +311,16 @@ async function conditions(browser, url) {
   check('a failed load says so on the page', shown && /could not be loaded/.test(s.message), s.message);
   await page.close();
 
+  // Opened from disk: what to do instead.
+  page = await browser.newPage();
+  await page.goto('file://' + path.resolve(site, 'index.html'), { waitUntil: 'load' });
+  s = await b.waitFor(page, 'a page from disk to fail', () => window.glimmervoxhaven.state === 'failed' &&
+                      window.glimmervoxhaven);
+  shown = await page.evaluate(() => document.getElementById('message').textContent);
+  check('a page from disk says to open it through a web server',
+        /file:\/\//.test(shown) && /python3 -m http\.server/.test(shown) && !/Failed to fetch/.test(shown), shown);
+  await page.close();
+
   page = await browser.newPage();
   await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
   await page.goto(url, { waitUntil: 'load' });
@@ -357,9 +367,12 @@ async function conditions(browser, url) {
   const server = await b.serve(site);
   const browser = await b.launch();
   try {
-    await desktop(browser, server.url);
-    await phone(browser, server.url);
-    await conditions(browser, server.url);
+    // WEB_TEST_ONLY=phone,conditions runs those parts alone (while working on them).
+    const only = (process.env.WEB_TEST_ONLY || '').split(',').filter((x) => x);
+    const parts = { desktop, phone, conditions };
+    for (const [name, part] of Object.entries(parts)) {
+      if (only.length === 0 || only.includes(name)) await part(browser, server.url);
+    }
   } catch (e) {
     failures += 1;
     console.log('FAIL ' + e.message);

@@ -9,6 +9,10 @@
 (function () {
   'use strict';
   const kTraceLines = 20000;
+  // Browsers load no WebAssembly into a page opened from disk.
+  const kFromDisk = 'This page was opened from disk (file://), where browsers do not load the magazine. ' +
+    'Open it through a web server instead: for example, run "python3 -m http.server" in this folder ' +
+    'and open http://localhost:8000/ (or run ./build.sh web in the source tree).';
 
   const status = {
     state: 'loading',  // loading, start, running, ended, failed
@@ -146,7 +150,8 @@
         compiledModule()
           .then((compiledWasm) => WebAssembly.instantiate(compiledWasm, imports)
             .then((instance) => done(instance, compiledWasm)))
-          .catch((e) => fail('The magazine could not be loaded (' + e.message + '). Try reloading the page.'));
+          .catch((e) => fail(location.protocol === 'file:' ? kFromDisk
+            : 'The magazine could not be loaded (' + e.message + '). Try reloading the page.'));
         return {};
       },
     };
