@@ -116,6 +116,60 @@ function prevented(page, init) {
   }, init);
 }
 
+// The focused element: its id, whether it shows a focus ring, its pressed state.
+function focused(page) {
+  return page.evaluate(() => {
+    const e = document.activeElement;
+    const style = getComputedStyle(e);
+    return { id: e.id, ring: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2,
+             pressed: e.getAttribute('aria-pressed'), name: e.textContent };
+  });
+}
+
+// The start screen by keyboard alone: Tab reaches the controls with a visible
+// ring, and Enter or Space works them without starting the magazine.
+async function keyboardOnly(page) {
+  const seen = [];
+  for (let i = 0; i < 6 && (seen.length === 0 || seen[seen.length - 1].id !== 'fullscreen'); i++) {
+    await key(page, 'Tab');
+    seen.push(await focused(page));
+  }
+  const ids = seen.map((f) => f.id);
+  check('Tab reaches the screen, Sound and Full screen in that order, each with a focus ring',
+        ids.join(' ') === 'screen mute fullscreen' && seen.every((f) => f.ring), JSON.stringify(seen));
+  await page.keyboard.down('Shift');  // back to Sound
+  await key(page, 'Tab');
+  await page.keyboard.up('Shift');
+  const steps = [];
+  for (const name of ['Enter', 'Space']) {
+    await key(page, name);
+    const f = await focused(page);
+    const s = await b.state(page);
+    steps.push({ key: name, focus: f.id, pressed: f.pressed, muted: s.audio.muted, state: s.state });
+  }
+  check('Enter, then Space on Sound: off (aria-pressed false), then on again, without starting',
+        steps[0].focus === 'mute' && steps[0].muted && steps[0].pressed === 'false' &&
+        steps[1].focus === 'mute' && !steps[1].muted && steps[1].pressed === 'true' &&
+        steps.every((t) => t.state === 'start'), JSON.stringify(steps));
+  await key(page, 'Tab');
+  await key(page, 'Enter');
+  await b.waitFor(page, 'full screen from the keyboard', () => document.fullscreenElement !== null &&
+                  document.getElementById('fullscreen').getAttribute('aria-pressed') === 'true');
+  await key(page, 'Space');
+  await b.waitFor(page, 'the end of full screen from the keyboard', () => document.fullscreenElement === null &&
+                  document.getElementById('fullscreen').getAttribute('aria-pressed') === 'false');
+  let s = await b.state(page);
+  check('Enter and Space on Full screen toggle it, without starting', s.state === 'start' &&
+        s.trace.length === 0 && s.audio.state === 'off', JSON.stringify({ state: s.state, audio: s.audio }));
+  // Back to the screen, which shows that it has the focus.
+  await page.keyboard.down('Shift');
+  await key(page, 'Tab');
+  await key(page, 'Tab');
+  await page.keyboard.up('Shift');
+  const f = await focused(page);
+  check('the screen shows a focus outline when it has the focus', f.id === 'screen' && f.ring, JSON.stringify(f));
+}
+
 // --- A desktop: the keyboard, the sound, a hidden tab, the end -------------------------
 async function desktop(browser, url) {
   const page = await openPage(browser, url + '?trace', { width: 1280, height: 800 });
@@ -131,6 +185,7 @@ async function desktop(browser, url) {
   check('no sound and no run before the reader\'s gesture', s.audio.state === 'off' && s.trace.length === 0,
         JSON.stringify(s.audio));
   await checkLayout(page, 'desktop');
+  await keyboardOnly(page);
 
   await key(page, 'Space');  // the gesture: the run and the sound start
   await expectScreen(page, 'intro', null, 30);

@@ -46,6 +46,11 @@ function glimmervoxhavenInput(page) {
   function onKey(e) {
     if (e.isComposing || e.keyCode === 229) return;  // an input method is composing
     const down = e.type === 'keydown';
+    // Enter and Space on a focused control of the page are the control's.
+    if (document.activeElement && document.activeElement.tagName === 'BUTTON' &&
+        (e.key === 'Enter' || e.key === ' ')) {
+      return;
+    }
     if (status.state === 'start') {
       // Any key but a modifier or a browser shortcut starts the run; it is not the magazine's.
       if (down && !kModifierCodes.test(e.code) && !e.ctrlKey && !e.metaKey && !e.altKey &&
@@ -53,11 +58,6 @@ function glimmervoxhavenInput(page) {
         e.preventDefault();
         page.begin();
       }
-      return;
-    }
-    // Enter and Space on a focused control of the page are the control's.
-    if (document.activeElement && document.activeElement.tagName === 'BUTTON' &&
-        (e.key === 'Enter' || e.key === ' ')) {
       return;
     }
     if (down) page.soundWakeUp();  // a sound the browser held back may start with this key

@@ -238,18 +238,30 @@
     }
   }
   if (!requestFullscreen) fullscreenButton.hidden = true;
-  fullscreenButton.addEventListener('click', () => {
+  // A control clicked with the mouse gives the keys back to the magazine; one
+  // pressed with Enter or Space (a click without a pointer) keeps the focus.
+  const backToScreen = (e) => {
+    if (e.detail !== 0) canvas.focus({ preventScroll: true });
+  };
+  fullscreenButton.addEventListener('click', (e) => {
     toggleFullscreen();
-    canvas.focus({ preventScroll: true });
+    backToScreen(e);
   });
+  const fullscreenChanged = () => {
+    const full = Boolean(document.fullscreenElement || document.webkitFullscreenElement);
+    fullscreenButton.setAttribute('aria-pressed', full ? 'true' : 'false');
+  };
+  document.addEventListener('fullscreenchange', fullscreenChanged);
+  document.addEventListener('webkitfullscreenchange', fullscreenChanged);
+  // "Sound" is a toggle, pressed while the sound is on.
   function setMuted(muted) {
     audio.setMuted(muted);
-    muteButton.textContent = muted ? 'Sound: off' : 'Sound: on';
-    muteButton.setAttribute('aria-pressed', muted ? 'true' : 'false');
+    muteButton.lastChild.textContent = muted ? ': off' : ': on';
+    muteButton.setAttribute('aria-pressed', muted ? 'false' : 'true');
   }
-  muteButton.addEventListener('click', () => {
+  muteButton.addEventListener('click', (e) => {
     setMuted(!audio.muted);
-    canvas.focus({ preventScroll: true });
+    backToScreen(e);
   });
   againButton.addEventListener('click', readAgain);
 
