@@ -3,7 +3,7 @@
 # keys go in with send-keys and the screen comes back with capture-pane.
 # The colour depths, the characters of an ASCII locale and the cell mosaics
 # are checked on the screen tmux keeps and on the bytes the magazine sent.
-#   terminal_in_tmux.sh BINARY menus|sigterm|signals|stop|crash|resize|depth-24|depth-256|
+#   terminal_in_tmux.sh BINARY menus|sigterm|signals|stop|suspend|crash|resize|depth-24|depth-256|
 #                              depth-16|no-color|ascii|mosaic-auto|mosaic-sextants|host_keys
 set -euo pipefail
 binary=$(realpath "$1")
@@ -198,13 +198,14 @@ case "$scenario" in
       rm -f "$work/trace" "$work/pid" "$work/go"
     done
     ;;
-  stop)
-    # Stopped from outside (SIGTSTP) under a shell with job control: the shell
-    # gets its terminal back; after `fg` the magazine takes it again.
+  stop | suspend)
+    # Stopped from outside (SIGTSTP), or by Ctrl+Z as in any full-screen
+    # program, under a shell with job control: the shell gets its terminal
+    # back; after `fg` the magazine takes it again and draws its screen anew.
     start_with_job_control
     wait_for_main_menu
-    kill -s TSTP "$(pid)"
-    eventually "the shell did not take over after SIGTSTP" shows "STOPPED-END"
+    if [ "$scenario" = stop ]; then kill -s TSTP "$(pid)"; else t send-keys -t gvh C-z; fi
+    eventually "the shell did not take over after ${scenario/stop/SIGTSTP}" shows "STOPPED-END"
     shows "STOPPED 148" || fail "the shell did not see the magazine stop"
     check_terminal_restored STOPPED STOPPED-END
     shows "Back To The Real World" && fail "the magazine's screen stayed while it was stopped"
@@ -214,14 +215,19 @@ case "$scenario" in
     # Raw again: a key reaches the magazine at once, as itself.
     t send-keys -t gvh Down
     eventually "after fg, Down did not arrive as 0 80" traced "key 0 80"
+    traced "key 26 44" && fail "Ctrl+Z reached the magazine"
     escape_to_the_end
     shows "status=0" || fail "the exit status is not 0"
     check_terminal_restored
     ;;
   resize)
-    start 70 20
-    eventually "no message about the terminal's size" shows "at least 80 x 25"
-    shows "This one is 70 x 20" || fail "the message does not give the size"
+    # The message, wrapped to the width, gives the size needed and the size it has.
+    start 40 12
+    eventually "no message about the terminal's size" shows "80 x 25"
+    shows "This one is 40 x 12" || fail "the message does not give the size"
+    shows "ends it." || fail "the message is cut at the width"
+    t resize-window -t gvh -x 70 -y 20
+    eventually "the message does not follow the size" shows "This one is 70 x 20"
     t resize-window -t gvh -x 100 -y 30
     wait_for_main_menu
     escape_to_the_end

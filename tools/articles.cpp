@@ -18,8 +18,8 @@
 #include <system_error>
 #include <vector>
 
-#include "render/cp437.h"
-#include "render/utf8.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace fs = std::filesystem;
 

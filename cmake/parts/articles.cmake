@@ -3,7 +3,7 @@
 # uses. A broken rule stops the build with the article, the rule and the figures.
 add_executable(articles_tool tools/articles.cpp)
 target_compile_options(articles_tool PRIVATE ${GVH_WARNINGS})
-target_link_libraries(articles_tool PRIVATE codepage)
+target_link_libraries(articles_tool PRIVATE text)
 
 set(GVH_ARTICLE_SOURCES ${CMAKE_SOURCE_DIR}/assets/articles)
 file(GLOB article_sources CONFIGURE_DEPENDS ${GVH_ARTICLE_SOURCES}/*.txt)

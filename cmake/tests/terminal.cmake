@@ -1,6 +1,6 @@
 # The terminal front-end in a real terminal: tmux runs the program, sends keys
 # and reads the screen back.
-foreach(scenario menus sigterm signals stop crash resize depth-24 depth-256 depth-16 no-color ascii
+foreach(scenario menus sigterm signals stop suspend crash resize depth-24 depth-256 depth-16 no-color ascii
                  mosaic-auto mosaic-sextants host_keys)
   add_test(NAME terminal.tmux.${scenario}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal_in_tmux.sh $<TARGET_FILE:glimmervoxhaven> ${scenario})

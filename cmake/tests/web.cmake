@@ -2,7 +2,7 @@
 # the other modules.
 add_library(web_keys STATIC src/frontends/web/keys.cpp)
 target_compile_options(web_keys PRIVATE ${GVH_WARNINGS})
-target_link_libraries(web_keys PUBLIC frontend_common codepage)
+target_link_libraries(web_keys PUBLIC frontend_common text)
 target_link_libraries(unit_tests PRIVATE web_keys)
 
 # The browser test: the site is built first (a set-up test, so that a plain

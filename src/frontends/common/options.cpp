@@ -69,7 +69,8 @@ const char* UsageText() {
       "  --export-content=DIR     write every built-in item in its stored format, then exit\n"
       "  --help, --version\n"
       "keys the magazine never receives (in the window, and in a terminal that sends them):\n"
-      "  F11, Alt+Enter           full screen on and off (the window)\n" +
+      "  F11, Alt+Enter           full screen on and off (the window)\n"
+      "  Ctrl+Z                   suspend (the terminal; the shell's fg resumes)\n" +
       HostKeysHelp() +
       "exit status: 0 after the closing screen, 1 the window's display went away, 2 usage\n"
       "error, 3 a headless script ended while the magazine waits for a key, 4 an output\n"

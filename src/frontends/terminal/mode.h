@@ -3,6 +3,7 @@
 // autowrap off while the magazine runs, and putting all of it back on every
 // way out, a crash included.
 #pragma once
+#include <cstdint>
 #include <string>
 
 // Raw mode on standard input, the drawing state on standard output, and the
@@ -15,6 +16,12 @@ void ReapplyTerminalMode();
 void LeaveTerminalMode();
 // The process was stopped and gave the terminal back; true until ReapplyTerminalMode.
 bool TerminalSuspended();
+// Ctrl+Z, read raw: the job stops as SIGTSTP stops it (the terminal given back
+// first); TakeContinued tells when it runs again.
+void SuspendTerminal();
+// Whether the bytes being written are inside a synchronised update (between
+// ESC [ ? 2026 h and l): a way out in the middle of one ends it first.
+void MarkFrameOpen(bool open);
 
 // Bytes that give back something else the program changed on the terminal
 // (the Linux console's palette, the sixel colour registers), sent after the
@@ -27,7 +34,8 @@ bool TerminalSize(int& columns, int& rows);
 // Signals noted by the handlers and taken by the main thread.
 int TakeQuitSignal();  // a signal that ends processes (end_signals.h); 0 when none came
 bool TakeResized();    // SIGWINCH
-bool TakeContinued();  // SIGCONT
+bool TakeContinued();  // SIGCONT, or a stop that did not happen
+uint64_t TakeStoppedUs();  // how long the process stood stopped since last asked
 // Becomes readable when a signal arrives, so that a sleep ends at once.
 int SignalWakeFd();
 void DrainSignalWake();

@@ -1,5 +1,6 @@
-// The host program: parses its options, then hands the virtual PC to one
-// front-end, or exports the built-in content.
+// The composition root: parses the program's options, then hands the virtual
+// PC to one front-end, or exports the built-in content. The one file that
+// knows every front-end.
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,8 +8,8 @@
 #include <string>
 
 #include "frontends/common/export_content.h"
-#include "frontends/headless/host.h"
 #include "frontends/common/options.h"
+#include "frontends/headless/host.h"
 #include "frontends/terminal/host.h"
 #include "frontends/window/host.h"
 #include "platform/fm_chip.h"
