@@ -9,9 +9,18 @@ const b = require('./browser.js');
 
 const [site, refsDir, work] = process.argv.slice(2);
 const refs = {};
+const refTexts = {};  // the snapshots' text: { rows, attributes }
 for (const file of fs.readdirSync(refsDir)) {
   if (file.endsWith('.png')) refs[path.basename(file, '.png')] = b.cellsOfPng(path.join(refsDir, file));
+  if (file.endsWith('.txt')) {
+    const lines = fs.readFileSync(path.join(refsDir, file), 'utf8').split('\n');
+    const rows = lines.indexOf('rows') + 1, attributes = lines.indexOf('attributes') + 1;
+    refTexts[path.basename(file, '.txt')] = { rows: lines.slice(rows, rows + b.kRows),
+                                              attributes: lines.slice(attributes, attributes + b.kRows) };
+  }
 }
+// A snapshot's row as the mirror's live region says it: blanks folded, trimmed.
+const spoken = (row) => row.replace(/[\u00a0\s]+/g, ' ').trim();
 
 // A few cells may differ: the runners run on their own, the cursor blinks.
 const kMostBadCells = 50;
@@ -170,6 +179,92 @@ async function keyboardOnly(page) {
   check('the screen shows a focus outline when it has the focus', f.id === 'screen' && f.ring, JSON.stringify(f));
 }
 
+// --- The screen as text ------------------------------------------------------------------
+// The highlighted entry of a snapshot's menus (white on red), as the live region says it.
+function highlightOf(name) {
+  const { rows, attributes } = refTexts[name];
+  for (let row = 13; row <= 19; row++) {
+    const cells = [...rows[row]];
+    const lit = cells.map((c, i) => (parseInt(attributes[row].substr(i * 2, 2), 16) >> 4 & 7) === 4);
+    const first = lit.indexOf(true);
+    if (first >= 0 && lit.lastIndexOf(true) - first >= 19) return spoken(cells.slice(first, lit.lastIndexOf(true) + 1).join(''));
+  }
+  return null;
+}
+
+// The mirror holds the snapshot's rows and its live region said the menu's highlighted entry.
+async function mirrorsMenu(page, name) {
+  const want = highlightOf(name);
+  const got = await b.waitFor(page, 'the mirror of ' + name, (w) => {
+    const m = window.glimmervoxhaven.mirror;
+    return m.highlights.some((h) => h.text === w) && m.announced.includes(w) && m;
+  }, want).catch((e) => ({ error: e.message }));
+  check('the mirror announces the highlighted entry of ' + name + ' ("' + want + '")', !got.error, got.error);
+}
+
+// The mirror's rows are the snapshot's: the article's title row, and its text
+// rows; the new lines were announced, in French.
+async function mirrorsArticle(page, name) {
+  const want = refTexts[name].rows;
+  const got = await b.waitFor(page, 'the mirror of ' + name, (rows) => {
+    const m = window.glimmervoxhaven.mirror;
+    return m.rows[6] === rows[6] && m.rows[8] === rows[8] && m.rows[23] === rows[23] && m;
+  }, want).catch(() => null);
+  const dom = await page.evaluate(() => [...document.querySelectorAll('#mirror > div')]
+    .map((e) => ({ text: e.textContent, lang: e.lang })));
+  check('the mirror holds ' + name + '\'s title row and text rows as the snapshot has them',
+        got !== null && dom[6].text === want[6] && dom[8].text === want[8] && dom[23].text === want[23],
+        JSON.stringify({ want: [want[6], want[8]], got: got && [got.rows[6], got.rows[8]] }));
+  check('the article\'s rows are marked French, the rest not',
+        dom[6].lang === 'fr' && dom[8].lang === 'fr' && dom[23].lang === 'fr' && dom[2].lang === '' && dom[24].lang === '',
+        JSON.stringify(dom.map((r) => r.lang)));
+  const live = await page.evaluate(() => ({ text: document.getElementById('live').textContent,
+                                            lang: document.getElementById('live').lang }));
+  check('the live region says the lines that came into view, in French',
+        live.lang === 'fr' && live.text.split('\n').includes(spoken(want[23])), JSON.stringify(live).slice(0, 300));
+}
+
+// Ctrl+F9 shows the article as text over the screen, from the line shown
+// first; Escape closes it and does not reach the magazine.
+async function readingView(page, name) {
+  const firstLine = spoken(refTexts[name].rows[8]);
+  await page.keyboard.down('Control');
+  await key(page, 'F9');
+  await page.keyboard.up('Control');
+  const view = await b.waitFor(page, 'the reading view', (line) => {
+    const v = document.getElementById('reading');
+    if (v.hidden) return null;
+    const body = document.getElementById('reading-body');
+    // Where the line the magazine shows first begins: on the view's top line of text.
+    const span = [...body.querySelectorAll('span[data-line]')].find((e) => e.textContent === line);
+    const lineHeight = parseFloat(getComputedStyle(body).lineHeight);
+    return { title: document.getElementById('reading-title').textContent, text: body.textContent,
+             select: getComputedStyle(body).userSelect, lang: body.lang,
+             top: span ? (span.getClientRects()[0].top - body.getBoundingClientRect().top) / lineHeight : null,
+             focus: document.activeElement.id, state: window.glimmervoxhaven.state };
+  }, firstLine);
+  check('Ctrl+F9: the article as selectable French text, the line shown first at its top',
+        view.title.startsWith(spoken(refTexts[name].rows[6]).replace(/^TITLE /, '').replace(/ AUTHOR .*/, '')) &&
+        view.text.includes(firstLine) && view.select === 'text' && view.lang === 'fr' &&
+        view.top !== null && view.top >= -0.1 && view.top < 1 && view.focus === 'reading-body' &&
+        view.state === 'running', JSON.stringify({ ...view, text: view.text.length, firstLine }));
+  const traced = (await b.state(page)).trace.length;
+  await key(page, 'Escape');
+  await b.waitFor(page, 'the reading view to close', () => document.getElementById('reading').hidden &&
+                  document.activeElement.id === 'screen');
+  await b.sleep(300);
+  const s = await b.state(page);
+  check('Escape closes the reading view, and the magazine did not get it',
+        !s.trace.slice(traced).some((l) => / key 27 1$/.test(l)));
+  await expectScreen(page, name);
+  // The Text button does the same.
+  await page.click('#text');
+  await b.waitFor(page, 'the reading view from its button', () => !document.getElementById('reading').hidden);
+  await page.click('#reading-close');
+  await b.waitFor(page, 'the reading view closed by its button', () => document.getElementById('reading').hidden);
+  check('the Text button opens the reading view, its Close closes it', true);
+}
+
 // --- A desktop: the keyboard, the sound, a hidden tab, the end -------------------------
 async function desktop(browser, url) {
   const page = await openPage(browser, url + '?trace', { width: 1280, height: 800 });
@@ -217,8 +312,14 @@ async function desktop(browser, url) {
   }, muted.played, 10);
   check('unmuted: the music plays on', true);
 
-  await walk(page, [['Enter', 'main', 'first'], ['Enter', 'article', 'main'],
-                    ['PageDown', 'article-pgdn', 'article'], ['Escape', 'main', 'article-pgdn']]);
+  await walk(page, [['Enter', 'main', 'first']]);
+  await mirrorsMenu(page, 'main');
+  await walk(page, [['Enter', 'article', 'main']]);
+  await mirrorsArticle(page, 'article');
+  await walk(page, [['PageDown', 'article-pgdn', 'article']]);
+  await mirrorsArticle(page, 'article-pgdn');
+  await readingView(page, 'article-pgdn');
+  await walk(page, [['Escape', 'main', 'article-pgdn']]);
 
   // Alt held while 2, 5, 5 are typed on the numeric keypad.
   await page.keyboard.down('Alt');
@@ -231,7 +332,9 @@ async function desktop(browser, url) {
   await typeCharacter(page, client, '\u00a0', 'Space', 1);
   await b.traced(page, 'key 255 57');
   await expectScreen(page, 'hidden', 'main');
-  await walk(page, [['Escape', 'main', 'hidden'], ['ArrowDown', 'second', 'main'], ['Enter', 'story', 'second']]);
+  await walk(page, [['Escape', 'main', 'hidden'], ['ArrowDown', 'second', 'main']]);
+  await mirrorsMenu(page, 'second');
+  await walk(page, [['Enter', 'story', 'second']]);
   await page.keyboard.down('Control');
   await key(page, 'KeyC');
   await page.keyboard.up('Control');

@@ -28,6 +28,7 @@ EM_JS(void, gvh_push_audio, (const float* left, const float* right, int frames, 
                         HEAPF32.subarray(right >> 2, (right >> 2) + frames), frames, start);
 });
 EM_JS(int, gvh_muted, (), { return Module.page.muted() ? 1 : 0; });
+EM_JS(int, gvh_reduced_motion, (), { return Module.page.reducedMotion() ? 1 : 0; });
 EM_JS(void, gvh_trace, (double us, const char* event), { Module.page.trace(us, UTF8ToString(event)); });
 EM_JS(void, gvh_exited, (int status), { Module.page.exited(status); });
 
@@ -57,6 +58,7 @@ void PushAudio(const float* left, const float* right, int frames, int64_t start)
   gvh_push_audio(left, right, frames, static_cast<double>(start));
 }
 bool Muted() { return gvh_muted() != 0; }
+bool ReducedMotion() { return gvh_reduced_motion() != 0; }
 
 void Trace(uint64_t us, const char* event) { gvh_trace(static_cast<double>(us), event); }
 void Exited(int status) { gvh_exited(status); }

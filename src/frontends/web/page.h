@@ -39,6 +39,8 @@ int64_t AudioFrame();
 void PushAudio(const float* left, const float* right, int frames, int64_t start);
 // The reader switched the sound off or on.
 bool Muted();
+// The reader's browser asks for reduced motion (prefers-reduced-motion).
+bool ReducedMotion();
 
 void Trace(uint64_t us, const char* event);
 // The magazine ended with this status; the page keeps the last picture.

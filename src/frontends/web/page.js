@@ -40,7 +40,9 @@
   const muteButton = $('mute');
   const fullscreenButton = $('fullscreen');
   const againButton = $('again');
+  const textButton = $('text');
   const keyButtons = document.querySelectorAll('#keys button');
+  const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
 
   function fail(text) {
     status.state = 'failed';
@@ -89,11 +91,15 @@
       canvasWidth: () => video.width,
       canvasHeight: () => video.height,
       blit: (buffer, pointer, width, height, x, y, w, h) => video.blit(buffer, pointer, width, height, x, y, w, h),
-      frameDone: () => video.flush(),
+      frameDone: () => {
+        video.flush();
+        mirror.changed();
+      },
       displayReady: () => video.ready(),
       audioFrame: () => audio.frame(),
       pushAudio: (left, right, frames, start) => audio.push(left, right, frames, start),
       muted: () => audio.muted,
+      reducedMotion: () => reducedMotion.matches,
       trace: (us, event) => {
         if (status.trace.length >= kTraceLines) status.trace.splice(0, kTraceLines / 10);
         status.trace.push(Math.round(us) + ' ' + event);
@@ -156,6 +162,7 @@
       },
     };
     r.module = module;
+    mirror.attach(module);
     createMagazine(module).then(() => {
       if (run === r && status.state === 'loading') status.state = 'start';
     }, (e) => fail('The magazine could not be started (' + e + ').'));
@@ -178,6 +185,7 @@
   function ended(code) {
     status.state = 'ended';
     status.exitStatus = code;
+    mirror.ended();
     audio.idle();
     againButton.hidden = false;
     againButton.focus({ preventScroll: true });
@@ -195,6 +203,12 @@
   status.readScreen = () => video.read();
   status.frameTimes = () => video.frameTimes();
 
+  // The canvas is the largest 4:3 box the stage holds, in device pixels, times
+  // the zoom: a pinch or a double tap makes it up to as tall as the stage (on
+  // a phone held upright, an article's 80 columns grow from 5 CSS px a
+  // character to about 11), and a sideways drag moves it.
+  let zoom = 1;
+  let zoomMost = 1;
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const width = Math.floor(stage.clientWidth * ratio);
@@ -202,12 +216,34 @@
     let w = width;
     let h = height;
     if (width * 3 > height * 4) w = Math.floor(height * 4 / 3); else h = Math.floor(width * 3 / 4);
-    w = Math.max(w, 4);
-    h = Math.max(h, 3);
+    zoomMost = Math.max(1, Math.min(4, height / Math.max(h, 3)));
+    zoom = Math.min(zoom, zoomMost);
+    w = Math.max(Math.floor(w * zoom), 4);
+    h = Math.max(Math.floor(h * zoom), 3);
     video.resize(w, h);
     canvas.style.width = w / ratio + 'px';
     canvas.style.height = h / ratio + 'px';
+    canvas.style.transform = '';
+    status.zoom = zoom;
     wake();
+  }
+
+  // Zooms to `to` (1 .. zoomMost), keeping what is under `clientX` in place.
+  function setZoom(to, clientX) {
+    const before = zoom;
+    const x = clientX - stage.getBoundingClientRect().left;
+    const at = stage.scrollLeft + x;
+    zoom = Math.max(1, Math.min(zoomMost, to));
+    layout();
+    stage.scrollLeft = at * zoom / before - x;
+  }
+
+  // During a pinch: the canvas scaled as it stands; the real size comes at its end.
+  function previewZoom(to, clientX) {
+    const scale = Math.max(1, Math.min(zoomMost, to)) / zoom;
+    const box = canvas.getBoundingClientRect();
+    canvas.style.transformOrigin = (clientX - box.left) + 'px 50%';
+    canvas.style.transform = 'scale(' + scale + ')';
   }
 
   const audio = glimmervoxhavenSound(status, {
@@ -223,7 +259,33 @@
     liveModule: () => (run !== null && status.state === 'running' && run.module._gvh_key_down ? run.module : null),
     soundWakeUp: () => audio.wakeUp(),
     toggleFullscreen: () => toggleFullscreen(),
+    inArticle: () => mirror.article() !== null,
+    zoom: () => zoom,
+    setZoom,
+    previewZoom,
+    toggleTextView: () => textView.toggle(),
+    textViewOpen: () => textView.open,
   });
+
+  // --- The screen as text: the mirror, the reading view ----------------------------
+  const mirror = glimmervoxhavenMirror({ mirror: $('mirror'), live: $('live') }, status, (article) => {
+    textButton.hidden = article === null;
+    if (article === null) textView.hide();
+  });
+  const textView = glimmervoxhavenTextView({
+    view: $('reading'), title: $('reading-title'), body: $('reading-body'), close: $('reading-close'),
+    smaller: $('reading-smaller'), larger: $('reading-larger'),
+  }, {
+    text: () => mirror.articleText(),
+    // The viewer's first line shown: the indicator gives its last of sixteen.
+    topLine: () => (mirror.article() !== null ? mirror.article().last - 15 : 3),
+    changed: (open) => {
+      textButton.setAttribute('aria-expanded', open ? 'true' : 'false');
+      status.textView = open;
+      if (open) input.keysLost(); else canvas.focus({ preventScroll: true });
+    },
+  });
+  textButton.addEventListener('click', () => textView.toggle());
 
   // --- Full screen, mute, read again ----------------------------------------------
   const root = document.documentElement;

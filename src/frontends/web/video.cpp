@@ -1,8 +1,10 @@
 #include "frontends/web/video.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
+#include "frontends/web/flash.h"
 #include "frontends/web/page.h"
 #include "render/scale.h"
 #include "render/screen_picture.h"
@@ -13,6 +15,7 @@ constexpr uint64_t kRetracePeriodUs = 1000000000 / 70086;  // 14 268
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 
 struct {
+  std::array<uint8_t, 768> softened;  // the DAC as shown when the flash is softened
   ScreenPicture picture;  // what the canvas shows, at the source's size
   std::vector<uint32_t> sent;  // the picture's pixels as last scaled and sent
   ScaleMap map;
@@ -71,6 +74,17 @@ void ChangedBands(const Rect& r, std::vector<Rect>& bands) {
 
 void Send(const Rect& r) { page::Blit(state.pixels.data(), state.width, state.height, r.x, r.y, r.w, r.h); }
 
+// The screen as it is shown: for a reader who asks for reduced motion, the
+// intro's flash to white goes through a dark grey (the magazine's own timing
+// and colours are unchanged; only what the canvas shows).
+pc::Screen Shown(const pc::Screen& screen) {
+  if (screen.mode != pc::VideoMode::kGraphics || !page::ReducedMotion()) return screen;
+  state.softened = SoftenFlash(*screen.dac);
+  pc::Screen shown = screen;
+  shown.dac = &state.softened;
+  return shown;
+}
+
 bool Resized(int& width, int& height) {
   page::CanvasSize(width, height);
   return width != state.width || height != state.height;
@@ -78,16 +92,18 @@ bool Resized(int& width, int& height) {
 
 }  // namespace
 
-bool VideoChanged(const pc::Screen& screen, uint64_t frame) {
+bool VideoChanged(const pc::Screen& machine_screen, uint64_t frame) {
+  const pc::Screen screen = Shown(machine_screen);
   int width = 0, height = 0;
   if (!Resized(width, height) && !PictureChanged(state.picture, screen, frame)) return false;
   return page::DisplayReady();  // if not, the frame drawn wakes the host
 }
 
-bool PresentVideo(const pc::Screen& screen, uint64_t frame, bool force) {
+bool PresentVideo(const pc::Screen& machine_screen, uint64_t frame, bool force) {
   // One frame for each the display draws: a picture handed over sooner would
   // never be seen (the next takes its place before the display's frame comes).
   if (!force && !page::DisplayReady()) return false;
+  const pc::Screen screen = Shown(machine_screen);
   int width = 0, height = 0;
   const bool resized = Resized(width, height);
   if (width <= 0 || height <= 0) return false;
