@@ -99,6 +99,21 @@ async function checkLayout(page, what) {
 
 async function key(page, name, options) { await page.keyboard.press(name, options); }
 
+// A phone's controls: all at least 44 CSS px tall, and the key bar a cursor-key
+// cluster (Down under Up).
+async function checkControls(page, what) {
+  const c = await page.evaluate(() => {
+    const shown = [...document.querySelectorAll('button')].filter((e) => e.offsetParent !== null && !e.closest('[hidden]'));
+    const box = (code) => document.querySelector('#keys [data-code="' + code + '"]').getBoundingClientRect();
+    const up = box('ArrowUp'), down = box('ArrowDown');
+    return { low: shown.filter((e) => e.getBoundingClientRect().height < 44).map((e) => e.textContent),
+             count: shown.length, up: [up.x, up.y, up.width], down: [down.x, down.y, down.width] };
+  });
+  check(what + ': every control at least 44 CSS px tall, Down under Up',
+        c.low.length === 0 && c.count >= 10 && Math.abs(c.up[0] - c.down[0]) < 2 && c.down[1] >= c.up[1] + 44,
+        JSON.stringify(c));
+}
+
 // Presses each key and waits for the screen it leads to, nearer to it than to the one before.
 async function walk(page, steps) {
   for (const [name, screen, before] of steps) {
@@ -416,6 +431,7 @@ async function phone(browser, url) {
     .filter((e) => e.offsetParent !== null).map((e) => e.dataset.code));
   check('the key bar: Esc, Enter, Up, PgUp, Down, PgDn, Home, End',
         bar.join(' ') === 'Escape Enter ArrowUp PageUp ArrowDown PageDown Home End', bar.join(' '));
+  await checkControls(page, 'portrait');
   const portrait = await checkLayout(page, 'portrait');
   const centre = { x: portrait.box.x + portrait.box.w / 2, y: portrait.box.y + portrait.box.h / 2 };
   await page.touchscreen.tap(centre.x, centre.y);  // the gesture
@@ -449,11 +465,123 @@ async function phone(browser, url) {
   await tapKey('Escape');
   await expectScreen(page, 'main', 'hidden');
 
+  // In an article a swipe moves the text as a phone scrolls a page: finger up, later lines.
+  await tapKey('Enter');
+  await expectScreen(page, 'article', 'main');
+  const first = await b.waitFor(page, 'the mirror of the article', () => window.glimmervoxhaven.mirror.article &&
+                                window.glimmervoxhaven.mirror.article.last);
+  const swipe = async (from, to) => {
+    await page.touchscreen.touchStart(centre.x, from);
+    const step = from < to ? 5 : -5;
+    for (let y = from; (step > 0 ? y <= to : y >= to); y += step) await page.touchscreen.touchMove(centre.x, y);
+    await page.touchscreen.touchEnd();
+  };
+  await swipe(centre.y + 60, centre.y - 60);
+  const later = await b.waitFor(page, 'later lines', (was) => {
+    const a = window.glimmervoxhaven.mirror.article;
+    return a !== null && a.last > was && a.last;
+  }, first).catch(() => first);
+  check('a swipe up in an article goes to later lines', later > first, first + ' -> ' + later);
+  await b.sleep(1500);  // the flick's run-out
+  const settled = await page.evaluate(() => window.glimmervoxhaven.mirror.article.last);
+  await swipe(centre.y - 40, centre.y + 40);
+  const earlier = await b.waitFor(page, 'earlier lines', (was) => {
+    const a = window.glimmervoxhaven.mirror.article;
+    return a !== null && a.last < was && a.last;
+  }, settled).catch(() => settled);
+  check('a swipe down goes back to earlier lines', earlier < settled, settled + ' -> ' + earlier);
+  // Its Text button shows it as text; Close goes back.
+  await page.evaluate(() => document.getElementById('text').scrollIntoView());
+  const textButton = await page.$('#text');
+  await textButton.tap();
+  await b.waitFor(page, 'the reading view', () => !document.getElementById('reading').hidden &&
+                  document.getElementById('reading-body').textContent.length > 1000);
+  await (await page.$('#reading-close')).tap();
+  await b.waitFor(page, 'the reading view to close', () => document.getElementById('reading').hidden);
+  check('the Text button shows the article as text on a phone', true);
+  await tapKey('Escape');
+  await expectScreen(page, 'main');
+
+  // Two fingers spread on the screen: it grows, sharp, to as tall as the stage; a
+  // sideways drag moves it; a double tap brings the whole screen back.
+  const tracedBefore = (await b.state(page)).trace.length;
+  const client = await page.target().createCDPSession();
+  const fingers = (type, points) => client.send('Input.dispatchTouchEvent',
+    { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+  await fingers('touchStart', [[centre.x - 30, centre.y], [centre.x + 30, centre.y]]);
+  for (let d = 40; d <= 120; d += 10) await fingers('touchMove', [[centre.x - d, centre.y], [centre.x + d, centre.y]]);
+  await fingers('touchEnd', []);
+  const zoomed = await b.waitFor(page, 'the zoomed screen', () => {
+    const canvas = document.getElementById('screen');
+    const box = canvas.getBoundingClientRect();
+    // (The canvas's own size follows once a frame of the new size is drawn.)
+    return window.glimmervoxhaven.zoom > 1.5 && Math.abs(box.width * devicePixelRatio - canvas.width) < 1.5 &&
+      { zoom: window.glimmervoxhaven.zoom, w: box.width, h: box.height, width: canvas.width,
+        ratio: devicePixelRatio, stage: document.getElementById('stage').clientHeight };
+  }).catch(() => ({}));
+  check('a pinch zooms the screen, sharp, an 80-column row at 9 CSS px a character or more, no taller than the stage',
+        Math.abs(zoomed.w * zoomed.ratio - zoomed.width) < 1.5 && zoomed.w / 80 >= 9 && zoomed.h <= zoomed.stage + 1,
+        JSON.stringify(zoomed));
+  await expectScreen(page, 'main');
+  const scroll = () => page.evaluate(() => document.getElementById('stage').scrollLeft);
+  const left = await scroll();
+  await page.touchscreen.touchStart(centre.x, centre.y);
+  for (let x = centre.x; x >= centre.x - 100; x -= 10) await page.touchscreen.touchMove(x, centre.y + 2);
+  await page.touchscreen.touchEnd();
+  const moved = await scroll();
+  check('a sideways drag moves the zoomed screen', moved > left + 50, left + ' -> ' + moved);
+  await b.sleep(500);  // not a double tap with the drag
+  await page.touchscreen.tap(centre.x, centre.y);
+  await page.touchscreen.tap(centre.x, centre.y);
+  await b.waitFor(page, 'the whole screen again', () => window.glimmervoxhaven.zoom === 1 &&
+    Math.abs(document.getElementById('screen').getBoundingClientRect().width * devicePixelRatio -
+             document.getElementById('screen').width) < 1.5);
+  await checkLayout(page, 'portrait after a double tap');
+  const keys = (await b.state(page)).trace.slice(tracedBefore).filter((l) => / key /.test(l));
+  check('no key came from the pinch, the drag or the taps', keys.length === 0, keys.join(' | '));
+
   await page.setViewport({ width: 860, height: 412, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true });
   await b.sleep(500);
   await checkLayout(page, 'landscape');
+  await checkControls(page, 'landscape');
   await expectScreen(page, 'main');
   await page.close();
+}
+
+// --- Reduced motion: the flash ---------------------------------------------------------------
+// The brightest the screen gets between the words and the standing picture: the
+// share of cells that are near white, sampled as the intro runs.
+async function brightestFlash(browser, url, reduce) {
+  const page = await browser.newPage();
+  current = page;
+  await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: reduce ? 'reduce' : 'no-preference' }]);
+  await page.setViewport({ width: 640, height: 480 });
+  await page.goto(url + '?trace&mute', { waitUntil: 'load' });
+  await b.waitFor(page, 'the start screen', () => window.glimmervoxhaven.state === 'start');
+  await key(page, 'Enter');
+  const samples = [];
+  const end = Date.now() + 40000;
+  let trace = [];
+  while (Date.now() < end && !trace.some((l) => / pause 3000$/.test(l))) {
+    const at = await page.evaluate(() => window.glimmervoxhaven.runMs() * 1000);
+    const { cells } = await b.cellsOfCanvas(page);
+    samples.push({ at, white: cells.filter((c) => Math.min(...c) > 160).length / cells.length });
+    trace = (await b.state(page)).trace;
+  }
+  await page.close();
+  // From the pause before the flash to the pause on the picture.
+  const times = (event) => trace.filter((l) => l.endsWith(' ' + event)).map((l) => Number(l.split(' ')[0]));
+  const from = times('pause 500')[4], to = times('pause 3000')[0];
+  const during = samples.filter((p) => p.at >= from && p.at <= to);
+  return { samples: during.length, white: Math.max(0, ...during.map((p) => p.white)) };
+}
+
+async function reducedMotion(browser, url) {
+  const plain = await brightestFlash(browser, url, false);
+  const reduced = await brightestFlash(browser, url, true);
+  check('the intro flashes the whole screen white', plain.samples >= 5 && plain.white > 0.9, JSON.stringify(plain));
+  check('with reduced motion it fades through dark grey: no screen of white', reduced.samples >= 5 &&
+        reduced.white < 0.1, JSON.stringify(reduced));
 }
 
 // --- Bad conditions: a clear message on the page -----------------------------------------
@@ -527,7 +655,7 @@ async function conditions(browser, url) {
   try {
     // WEB_TEST_ONLY=phone,conditions runs those parts alone (while working on them).
     const only = (process.env.WEB_TEST_ONLY || '').split(',').filter((x) => x);
-    const parts = { desktop, phone, conditions };
+    const parts = { desktop, phone, reducedMotion, conditions };
     for (const [name, part] of Object.entries(parts)) {
       if (only.length === 0 || only.includes(name)) await part(browser, server.url);
     }
