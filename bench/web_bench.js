@@ -23,10 +23,15 @@ const [site, mainMenu] = process.argv.slice(2);
 const mainCells = b.cellsOfPng(mainMenu);
 const hz = 100;  // clock ticks a second in /proc/*/stat (USER_HZ)
 
-function weight() {
+// The three files a first screen needs, and beside them what makes the site
+// installable and offline (fetched by the service worker or on installing).
+const kPageFiles = ['index.html', 'glimmervoxhaven.js', 'glimmervoxhaven.wasm'];
+const kInstallFiles = ['manifest.webmanifest', 'sw.js', 'icon-32.png', 'icon-192.png', 'icon-512.png'];
+
+function weight(names) {
   let raw = 0, gzip = 0;
   const rows = [];
-  for (const name of ['index.html', 'glimmervoxhaven.js', 'glimmervoxhaven.wasm']) {
+  for (const name of names.filter((n) => fs.existsSync(path.join(site, n)))) {
     const bytes = fs.readFileSync(path.join(site, name));
     const packed = zlib.gzipSync(bytes, { level: 9 }).length;
     raw += bytes.length;
@@ -206,8 +211,10 @@ async function floorCpu(browser, url, seconds) {
   return (100 * used / hz / seconds).toFixed(1);
 }
 
+// A first visit, in a browser context of its own (no service worker, no cache).
 async function startTimes(browser, url) {
-  const page = await browser.newPage();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   await page.goto(url, { waitUntil: 'load' });
   await b.waitFor(page, 'the start screen', () => window.glimmervoxhaven.state === 'start' &&
@@ -216,6 +223,7 @@ async function startTimes(browser, url) {
   const t = await b.waitFor(page, 'the first intro frame', () => window.glimmervoxhaven.times.firstFrame &&
                             window.glimmervoxhaven.times, null, 10);
   await page.close();
+  await context.close();
   return { start: t.startScreen, gesture: t.firstFrame - t.started, first: t.firstFrame };
 }
 
@@ -230,7 +238,19 @@ const ms = (xs) => xs.map((x) => x.toFixed(0)).join(' ') + ` ms (median ${median
   const server = await b.serve(root);
   const browser = await b.launch();
   try {
-    const w = weight();
+    const w = weight(kPageFiles);
+    const extra = weight(kInstallFiles);
+    // What a first visit fetches, the service worker's copies included (this
+    // server forbids caching; a host that allows it serves those from the cache).
+    const context = await browser.createBrowserContext();
+    const visit = await context.newPage();
+    const servedBefore = { ...server.served };
+    await visit.goto(server.url, { waitUntil: 'load' });
+    await b.waitFor(visit, 'the service worker', () => ['kept', 'none'].includes(window.glimmervoxhaven.offline) ||
+                    window.glimmervoxhaven.offline.startsWith('failed'), null, 30);
+    const firstVisit = { requests: server.served.requests - servedBefore.requests,
+                         bytes: server.served.bytes - servedBefore.bytes };
+    await context.close();
     const runs = [];
     for (let i = 0; i < 5; i++) runs.push(await startTimes(browser, server.url));
     const moves = await motion(browser, server.url);
@@ -240,6 +260,10 @@ const ms = (xs) => xs.map((x) => x.toFixed(0)).join(' ') + ` ms (median ${median
     console.log('page weight:                 ' + `${w.raw} B raw, ${w.gzip} B gzip ` +
                 `(${(w.gzip / 1048576 * 100).toFixed(1)} % of the 1 MiB goal)`);
     for (const row of w.rows) console.log(row);
+    console.log('installable and offline:     ' + `${extra.raw} B raw, ${extra.gzip} B gzip, not needed for a first screen`);
+    for (const row of extra.rows) console.log(row);
+    console.log('a first visit fetches:       ' + `${firstVisit.requests} requests, ${firstVisit.bytes} B uncompressed ` +
+                '(the service worker fetches the files it keeps once more where the host forbids caching)');
     console.log('navigation to start screen:  ' + ms(runs.map((r) => r.start)));
     console.log('key to first intro frame:    ' + ms(runs.map((r) => r.gesture)));
     console.log('navigation to intro frame:   ' + ms(runs.map((r) => r.first)) + ' (goal: under 1000 ms)');

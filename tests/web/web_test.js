@@ -548,6 +548,60 @@ async function phone(browser, url) {
   await page.close();
 }
 
+// --- Installable and offline ------------------------------------------------------------------
+// The site is the three files, the manifest, the service worker and the icons,
+// all named by relative paths; after a first visit it opens with the server gone.
+async function offline(browser) {
+  const files = fs.readdirSync(site).sort();
+  const want = ['glimmervoxhaven.js', 'glimmervoxhaven.wasm', 'icon-192.png', 'icon-32.png', 'icon-512.png',
+                'index.html', 'manifest.webmanifest', 'sw.js'];
+  check('the site: the three files, the manifest, the service worker and the icons', files.join(' ') === want.join(' '),
+        files.join(' '));
+  const server = await b.serve(site);  // a server of its own, stopped halfway
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  current = page;
+  page.on('pageerror', (e) => console.log('     page error: ' + e.message));
+  await page.setViewport({ width: 1024, height: 768 });
+  await page.goto(server.url, { waitUntil: 'load' });
+  await b.waitFor(page, 'the service worker to keep the site', () => window.glimmervoxhaven.offline === 'kept' &&
+                  navigator.serviceWorker.controller !== null, null, 30);
+  const client = await page.target().createCDPSession();
+  const manifest = await client.send('Page.getAppManifest');
+  // (A context of its own counts as incognito, where nothing installs; that one is no fault of the site's.)
+  const installable = (await client.send('Page.getInstallabilityErrors')).installabilityErrors
+    .filter((e) => e.errorId !== 'in-incognito');
+  const m = JSON.parse(manifest.data);
+  const relative = (u) => typeof u === 'string' && !/^([a-z]+:|\/)/i.test(u);
+  const sizes = m.icons.map((i) => {
+    const png = fs.readFileSync(path.join(site, i.src));
+    return png.readUInt32BE(16) + 'x' + png.readUInt32BE(20) === i.sizes;
+  });
+  check('the manifest: standalone, landscape, its icons of the sizes it says, relative paths, installable',
+        manifest.errors.length === 0 && installable.length === 0 && m.display === 'standalone' &&
+        m.orientation === 'landscape' && relative(m.start_url) && relative(m.scope) &&
+        m.icons.every((i) => relative(i.src)) && sizes.every((ok) => ok) && m.icons.some((i) => i.sizes === '512x512'),
+        JSON.stringify({ errors: manifest.errors, installable, sizes }));
+  const html = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+  const worker = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
+  const addresses = [...html.matchAll(/(?:src|href)="([^"]*)"/g)].map((x) => x[1])
+    .concat(JSON.parse(/kFiles = (\[[^\]]*\])/.exec(worker)[1].replace(/'/g, '"')));
+  check('the page and the worker name every file by a relative path', addresses.length > 5 &&
+        addresses.every(relative), addresses.filter((a) => !relative(a)).join(' '));
+
+  await server.close();
+  await page.setOfflineMode(true);
+  await page.reload({ waitUntil: 'load' });
+  const shown = await b.waitFor(page, 'the start screen offline', () => window.glimmervoxhaven.state === 'start' &&
+                                window.glimmervoxhaven.frames > 0, null, 30).catch(() => false);
+  const start = await b.cellsOfCanvas(page);
+  const logoBad = b.badCells(refs.first, start.cells, 0, 12);
+  check('offline, with the server gone, a reload shows the start screen', shown && logoBad <= 4,
+        logoBad + ' logo cells differ; ' + JSON.stringify(await b.state(page).then((x) => [x.state, x.message])));
+  await page.close();
+  await context.close();
+}
+
 // --- Reduced motion: the flash ---------------------------------------------------------------
 // The brightest the screen gets between the words and the standing picture: the
 // share of cells that are near white, sampled as the intro runs.
@@ -588,6 +642,7 @@ async function reducedMotion(browser, url) {
 async function conditions(browser, url) {
   let page = await browser.newPage();
   current = page;
+  await page.setBypassServiceWorker(true);  // the worker would answer from its cache
   await page.setRequestInterception(true);
   page.on('request', (r) => (r.url().endsWith('.wasm') ? r.abort() : r.continue()));
   await page.goto(url, { waitUntil: 'load' });
@@ -655,7 +710,7 @@ async function conditions(browser, url) {
   try {
     // WEB_TEST_ONLY=phone,conditions runs those parts alone (while working on them).
     const only = (process.env.WEB_TEST_ONLY || '').split(',').filter((x) => x);
-    const parts = { desktop, phone, reducedMotion, conditions };
+    const parts = { desktop, phone, reducedMotion, conditions, offline: () => offline(browser) };
     for (const [name, part] of Object.entries(parts)) {
       if (only.length === 0 || only.includes(name)) await part(browser, server.url);
     }

@@ -24,6 +24,7 @@
     times: { startScreen: null, started: null, firstFrame: null },
     frames: 0,
     sleeps: 0,  // the run's turns given to the browser
+    offline: 'none',  // none, registering, kept (the service worker has the files), failed: ...
     audio: { state: 'off', sampleRate: 0, played: 0, peak: 0, recentPeak: 0, late: 0, reports: 0, muted: false },
     trace: [],
   };
@@ -165,7 +166,21 @@
     mirror.attach(module);
     createMagazine(module).then(() => {
       if (run === r && status.state === 'loading') status.state = 'start';
+      keepOffline();
     }, (e) => fail('The magazine could not be started (' + e + ').'));
+  }
+
+  // Once the start screen shows, the service worker (sw.js) keeps the site's
+  // files for the next visit, online or not. Browsers give service workers to
+  // secure pages only (https, or 127.0.0.1), and none from disk.
+  function keepOffline() {
+    if (status.offline !== 'none' || !('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    status.offline = 'registering';
+    navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready).then(() => {
+      status.offline = 'kept';
+    }, (e) => {
+      status.offline = 'failed: ' + e.message;
+    });
   }
 
   // The reader's first key or tap: the run begins, and so may the sound.

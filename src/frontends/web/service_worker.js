@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
+//
+// The web edition's service worker (sw.js in the site): it keeps the page,
+// the program and the manifest, so that the magazine opens offline after the
+// first visit and installs to a phone's home screen. The site's files are
+// answered from the cache first; anything else goes to the network. The build
+// writes the site's own version into the cache's name (tools/web/build_site.sh),
+// so a new build is fetched whole once and the old cache removed.
+'use strict';
+const kPrefix = 'glimmervoxhaven-';
+const kCache = kPrefix + '@SITE_VERSION@';
+const kFiles = ['./', 'index.html', 'glimmervoxhaven.js', 'glimmervoxhaven.wasm', 'manifest.webmanifest'];
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles)).then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter((n) => n.startsWith(kPrefix) && n !== kCache).map((n) => caches.delete(n))))
+    .then(() => self.clients.claim()));
+});
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  // The page's address options (?trace, ?mute, ...) do not change its files.
+  event.respondWith(caches.open(kCache)
+    .then((cache) => cache.match(request, { ignoreSearch: true }))
+    .then((kept) => kept || fetch(request)));
+});
