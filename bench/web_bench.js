@@ -246,8 +246,10 @@ const ms = (xs) => xs.map((x) => x.toFixed(0)).join(' ') + ` ms (median ${median
     const visit = await context.newPage();
     const servedBefore = { ...server.served };
     await visit.goto(server.url, { waitUntil: 'load' });
-    await b.waitFor(visit, 'the service worker', () => ['kept', 'none'].includes(window.glimmervoxhaven.offline) ||
-                    window.glimmervoxhaven.offline.startsWith('failed'), null, 30);
+    await b.waitFor(visit, 'the service worker', () => {
+      const offline = window.glimmervoxhaven.offline;  // (a site from before there was one has none)
+      return offline === undefined || offline === 'kept' || offline === 'none' || offline.startsWith('failed');
+    }, null, 30);
     const firstVisit = { requests: server.served.requests - servedBefore.requests,
                          bytes: server.served.bytes - servedBefore.bytes };
     await context.close();

@@ -10,10 +10,15 @@
 'use strict';
 const kPrefix = 'glimmervoxhaven-';
 const kCache = kPrefix + '@SITE_VERSION@';
-const kFiles = ['./', 'index.html', 'glimmervoxhaven.js', 'glimmervoxhaven.wasm', 'manifest.webmanifest'];
+const kFiles = ['index.html', 'glimmervoxhaven.js', 'glimmervoxhaven.wasm', 'manifest.webmanifest'];
 
+// The files as the server has them now: what the page has just loaded is only
+// revalidated (no second download where the host allows caching), and a new
+// build's program and WebAssembly are never mixed with an old build's.
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(kCache)
+    .then((cache) => cache.addAll(kFiles.map((file) => new Request(file, { cache: 'no-cache' }))))
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
@@ -25,8 +30,10 @@ self.addEventListener('activate', (event) => {
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
-  // The page's address options (?trace, ?mute, ...) do not change its files.
+  // The site's own address is its index.html; the page's address options
+  // (?trace, ?mute, ...) do not change its files.
+  const root = new URL(request.url).pathname === new URL('./', self.location).pathname;
   event.respondWith(caches.open(kCache)
-    .then((cache) => cache.match(request, { ignoreSearch: true }))
+    .then((cache) => cache.match(root ? 'index.html' : request, { ignoreSearch: true }))
     .then((kept) => kept || fetch(request)));
 });
