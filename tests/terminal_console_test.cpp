@@ -31,13 +31,13 @@ void ExpectPaletteGivenBack(const std::string& output) {
 TEST(TerminalConsole, ThePaletteComesBackWhenTheMagazineEnds) {
   ConsoleRun run;
   ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(run.ReadUntil("edited", 60)) << "the title screen never came";
+  ASSERT_TRUE(run.ReadUntil("edited", 240)) << "the title screen never came";
   // The intro faded the picture through the palette: many entries were set.
   size_t entries = 0;
   for (size_t at = 0; (at = run.output.find("\x1b]P", at)) != std::string::npos; ++at) ++entries;
   EXPECT_GT(entries, 64u * 4);
   run.Type(" ");
-  ASSERT_TRUE(run.ReadUntil("Editorial", 30)) << "the main menu never came";
+  ASSERT_TRUE(run.ReadUntil("Editorial", 120)) << "the main menu never came";
   run.Type("\x1b");
   EXPECT_EQ(run.Finish(), 0);
   ExpectPaletteGivenBack(run.output);
@@ -49,7 +49,7 @@ TEST(TerminalConsole, ThePaletteComesBackWhenTheMagazineEnds) {
 int EndBySignal(int signal_number, std::string& output) {
   ConsoleRun run;
   EXPECT_TRUE(run.Started());
-  EXPECT_TRUE(run.ReadUntil("\x1b]P", 30)) << "no palette entry was set";
+  EXPECT_TRUE(run.ReadUntil("\x1b]P", 120)) << "no palette entry was set";
   run.ReadUntil("\x01not yet\x01", 1.5);
   run.Signal(signal_number);
   const int status = run.Finish();

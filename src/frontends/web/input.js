@@ -133,6 +133,7 @@ function glimmervoxhavenInput(page) {
   function stopFling() {
     clearInterval(fling);
     fling = 0;
+    status.flinging = false;
   }
 
   // In an article: keeps scrolling after a flick, slowing down.
@@ -140,6 +141,7 @@ function glimmervoxhavenInput(page) {
     const step = touch.step;
     let speed = velocity;  // px/ms, negative: finger going up
     let travelled = 0;
+    status.flinging = true;
     fling = setInterval(() => {
       travelled += speed * 16;
       speed *= 0.94;

@@ -5,7 +5,8 @@
 // it): the 80 x 25 text page mirrored into an element off the screen, a row a
 // line, and a live region that says what changed: the menu's highlighted
 // entry, an article opened (its title and the lines shown), and in an article
-// the lines that scrolled into view. Articles are French (lang="fr"). The rows
+// the lines that scrolled into view. Articles are marked with their language
+// (lang="fr", or "en" in the English edition). The rows
 // come from the run (src/frontends/web/mirror.cpp) a moment after the screen
 // stops changing, and at least now and then while it keeps changing (the
 // runners move all the time in a menu). `status.mirror` tells a test what the
@@ -41,6 +42,7 @@ function glimmervoxhavenMirror(elements, status, articleChanged) {
 
   status.mirror = { mode: '', rows: [], article: null, highlights: [], announced: [] };
   let module = null;
+  let articleLang = 'fr';  // the articles' language: French, or English for that edition
   let timer = 0;
   let firstChangeAt = 0;
   let lastChangeAt = 0;
@@ -101,12 +103,13 @@ function glimmervoxhavenMirror(elements, status, articleChanged) {
     const before = status.mirror.article;
     if (article !== null) {
       if (before === null || before.title !== article.title) {
-        announce([article.title + ', ' + article.author, ...textLines(rows, kFirstTextRow, kTextRows)].join('\n'), 'fr');
+        announce([article.title + ', ' + article.author, ...textLines(rows, kFirstTextRow, kTextRows)].join('\n'),
+                 articleLang);
       } else if (article.last !== before.last) {
         // The lines that came in: at the foot going down, at the top going up.
         const moved = Math.min(kTextRows, Math.abs(article.last - before.last));
         const from = article.last > before.last ? kFirstTextRow + kTextRows - moved : kFirstTextRow;
-        announce(textLines(rows, from, moved).join('\n'), 'fr');
+        announce(textLines(rows, from, moved).join('\n'), articleLang);
       }
       return;
     }
@@ -131,8 +134,9 @@ function glimmervoxhavenMirror(elements, status, articleChanged) {
       const element = rowElements[i];
       if (element.textContent !== row) element.textContent = row;
       element.hidden = !text;
-      const french = article !== null && (i === kHeaderRow || (i >= kFirstTextRow && i < kFirstTextRow + kTextRows));
-      if (french) element.lang = 'fr'; else element.removeAttribute('lang');
+      const articleRow = article !== null &&
+        (i === kHeaderRow || (i >= kFirstTextRow && i < kFirstTextRow + kTextRows));
+      if (articleRow) element.lang = articleLang; else element.removeAttribute('lang');
     });
     intro.hidden = text;
     const before = status.mirror.article;
@@ -143,9 +147,11 @@ function glimmervoxhavenMirror(elements, status, articleChanged) {
   }
 
   return {
-    // A new run's module: the mirror reads its screen from now on.
+    // A new run's module: the mirror reads its screen from now on. Its
+    // articles are French unless the run is the English edition (--lang=en).
     attach(m) {
       module = m;
+      articleLang = (m.arguments || []).includes('--lang=en') ? 'en' : 'fr';
       if (status.mirror.article !== null) articleChanged(null);
       status.mirror.article = null;
       status.mirror.highlights = [];
@@ -177,6 +183,7 @@ function glimmervoxhavenMirror(elements, status, articleChanged) {
     },
 
     article: () => status.mirror.article,
+    articleLang: () => articleLang,
     articleText() {
       if (module === null || typeof module._gvh_article_text !== 'function') return '';
       return stringAt(module._gvh_article_text());

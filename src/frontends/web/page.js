@@ -4,8 +4,9 @@
 // first key or tap (which also lets the browser start sound), and gives each
 // run what the web front-end asks of `Module.page` (src/frontends/web/page.cpp):
 // a clock that stops while the tab is hidden, a sleep that any event ends, the
-// canvas (which the display paces), the sound and the end of the run. It keeps the state a test or a
-// benchmark reads in `window.glimmervoxhaven`.
+// canvas (which the display paces), the sound and the end of the run; beside
+// it the screen as text (mirror.js, text_view.js), the zoom and the service
+// worker. It keeps the state a test or a benchmark reads in `window.glimmervoxhaven`.
 (function () {
   'use strict';
   const kTraceLines = 20000;
@@ -292,6 +293,7 @@
     smaller: $('reading-smaller'), larger: $('reading-larger'),
   }, {
     text: () => mirror.articleText(),
+    lang: () => mirror.articleLang(),
     // The viewer's first line shown: the indicator gives its last of sixteen.
     topLine: () => (mirror.article() !== null ? mirror.article().last - 15 : 3),
     changed: (open) => {

@@ -8,7 +8,8 @@
 // so they are joined again into paragraphs; a line that starts a reply ("- "),
 // changes the indent or follows a short line starts a line of its own.
 // `text()` gives the article (title, author, then its lines; "" when none is
-// shown), `topLine()` the viewer's first line shown (3 for the top).
+// shown), `topLine()` the viewer's first line shown (3 for the top), `lang()`
+// its language.
 function glimmervoxhavenTextView(elements, page) {
   'use strict';
   const { view, title, body, close, smaller, larger } = elements;
@@ -75,6 +76,7 @@ function glimmervoxhavenTextView(elements, page) {
       const text = page.text();
       if (text === '') return false;
       fill(text);
+      body.lang = page.lang();
       view.hidden = false;
       const top = page.topLine();
       const spans = [...body.querySelectorAll('span[data-line]')];
