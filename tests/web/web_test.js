@@ -273,8 +273,10 @@ async function mirrorsArticle(page, name) {
         JSON.stringify(dom.map((r) => r.lang)));
   const live = await page.evaluate(() => ({ text: document.getElementById('live').textContent,
                                             lang: document.getElementById('live').lang }));
+  const lastLine = want.slice(8, 24).map(spoken).filter((l) => l !== '').pop();
   check('the live region says the lines that came into view, in French',
-        live.lang === 'fr' && live.text.split('\n').includes(spoken(want[23])), JSON.stringify(live).slice(0, 300));
+        live.lang === 'fr' && live.text.split('\n').includes(lastLine),
+        JSON.stringify({ lastLine, live }).slice(0, 400));
 }
 
 // Ctrl+F9 shows the article as text over the screen, from the line shown
