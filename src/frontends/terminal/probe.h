@@ -30,7 +30,7 @@ bool AskTerminal(const std::string& questions, ProbeAnswers& answers, std::strin
 // asked (with 256 sixel registers asked for where sixel is to be used), the
 // look chosen. What must be given back on the way out is registered with
 // RestoreOnLeave. Keys typed meanwhile go to `typed`.
-TermLook FindLook(Options::Pictures pictures, std::string& typed);
+TermLook FindLook(TerminalOptions::Pictures pictures, std::string& typed);
 
 // The cell size from the kernel's idea of the window (the pixel fields of TIOCGWINSZ).
 void CellSizeFromKernel(ProbeAnswers& answers);

@@ -11,11 +11,10 @@
 
 namespace {
 
-constexpr uint64_t kRetracePeriodUs = 1000000000 / 70086;  // 14 268
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 
 struct {
-  std::array<uint8_t, 768> softened;  // the DAC as shown when the flash is softened
+  std::array<uint8_t, 768> softened = {};  // the DAC as shown when the flash is softened
   ScreenPicture picture;  // what the canvas shows, at the source's size
   std::vector<uint32_t> sent;  // the picture's pixels as last scaled and sent
   ScaleMap map;
@@ -90,48 +89,59 @@ bool Resized(int& width, int& height) {
   return width != state.width || height != state.height;
 }
 
+class CanvasVideo final : public Display {
+ public:
+  // A change waits to be shown and the display is ready for it (if not, the
+  // page wakes the host when the display has drawn the frame before).
+  bool Changed(const pc::Screen& machine_screen, uint64_t frame) override {
+    const pc::Screen screen = Shown(machine_screen);
+    int width = 0, height = 0;
+    if (!Resized(width, height) && !PictureChanged(state.picture, screen, frame)) return false;
+    return page::DisplayReady();
+  }
+
+  bool Present(const pc::Screen& machine_screen, uint64_t frame, bool force) override {
+    // One frame for each the display draws: a picture handed over sooner would
+    // never be seen (the next takes its place before the display's frame comes).
+    if (!force && !page::DisplayReady()) return false;
+    const pc::Screen screen = Shown(machine_screen);
+    int width = 0, height = 0;
+    const bool resized = Resized(width, height);
+    if (width <= 0 || height <= 0) return false;
+    if (!force && !resized && !PictureChanged(state.picture, screen, frame)) return false;
+    std::vector<Rect> dirty;
+    UpdatePicture(state.picture, screen, frame, dirty);
+    if (force || resized || state.map.source_width != state.picture.width ||
+        state.map.source_height != state.picture.height) {
+      state.width = width;
+      state.height = height;
+      state.pixels.assign(static_cast<size_t>(width * height), kOpaqueBlack);
+      state.map = MakeScaleMap(state.picture.width, state.picture.height, width, height);
+      // The bars around the 4:3 box (a pixel or two where the page's box rounds) stay black.
+      Draw(state.map.box);
+      Send(Rect{0, 0, width, height});
+      state.sent = state.picture.pixels;
+    } else {
+      std::vector<Rect> bands;
+      for (const Rect& r : dirty) ChangedBands(r, bands);
+      for (const Rect& r : bands) {
+        const Rect out = OutputRect(state.map, r);
+        if (out.w <= 0 || out.h <= 0) continue;
+        Draw(out);
+        Send(out);
+      }
+    }
+    page::FrameDone();
+    return true;
+  }
+
+  // A retrace: a slower display is kept up with by Present, which waits for its frames.
+  uint64_t MinPresentIntervalUs() const override { return pc::kRetracePeriodUs; }
+};
+
 }  // namespace
 
-bool VideoChanged(const pc::Screen& machine_screen, uint64_t frame) {
-  const pc::Screen screen = Shown(machine_screen);
-  int width = 0, height = 0;
-  if (!Resized(width, height) && !PictureChanged(state.picture, screen, frame)) return false;
-  return page::DisplayReady();  // if not, the frame drawn wakes the host
+Display& CanvasDisplay() {
+  static CanvasVideo display;
+  return display;
 }
-
-bool PresentVideo(const pc::Screen& machine_screen, uint64_t frame, bool force) {
-  // One frame for each the display draws: a picture handed over sooner would
-  // never be seen (the next takes its place before the display's frame comes).
-  if (!force && !page::DisplayReady()) return false;
-  const pc::Screen screen = Shown(machine_screen);
-  int width = 0, height = 0;
-  const bool resized = Resized(width, height);
-  if (width <= 0 || height <= 0) return false;
-  if (!force && !resized && !PictureChanged(state.picture, screen, frame)) return false;
-  std::vector<Rect> dirty;
-  UpdatePicture(state.picture, screen, frame, dirty);
-  if (force || resized || state.map.source_width != state.picture.width ||
-      state.map.source_height != state.picture.height) {
-    state.width = width;
-    state.height = height;
-    state.pixels.assign(static_cast<size_t>(width * height), kOpaqueBlack);
-    state.map = MakeScaleMap(state.picture.width, state.picture.height, width, height);
-    // The bars around the 4:3 box (a pixel or two where the page's box rounds) stay black.
-    Draw(state.map.box);
-    Send(Rect{0, 0, width, height});
-    state.sent = state.picture.pixels;
-  } else {
-    std::vector<Rect> bands;
-    for (const Rect& r : dirty) ChangedBands(r, bands);
-    for (const Rect& r : bands) {
-      const Rect out = OutputRect(state.map, r);
-      if (out.w <= 0 || out.h <= 0) continue;
-      Draw(out);
-      Send(out);
-    }
-  }
-  page::FrameDone();
-  return true;
-}
-
-uint64_t MinPresentIntervalUs() { return kRetracePeriodUs; }
