@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Figures for the web edition in Debian's chromium (headless) on this machine:
 //   - page weight: the bytes of index.html, the .js and the .wasm, raw and
 //     gzip-compressed (what a static host sends compressed);
@@ -274,7 +276,7 @@ const ms = (xs) => xs.map((x) => x.toFixed(0)).join(' ') + ` ms (median ${median
 (async () => {
   // The site, and beside it the page that measures the browser's floor.
   const root = fs.mkdtempSync(path.join(require('os').tmpdir(), 'web-bench-'));
-  for (const name of fs.readdirSync(site)) fs.copyFileSync(path.join(site, name), path.join(root, name));
+  fs.cpSync(site, root, { recursive: true });
   fs.writeFileSync(path.join(root, 'floor.html'), kFloorPage);
   const server = await b.serve(root);
   const browser = await b.launch();

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The web edition in Debian's chromium (headless), driven as a reader drives
 // it: keys on a desktop, touches on a phone. What the canvas shows is compared
 // cell by cell with the headless front-end's snapshots of the same steps.
@@ -602,10 +604,10 @@ async function phone(browser, url) {
 // all named by relative paths; after a first visit it opens with the server gone.
 async function offline(browser) {
   const files = fs.readdirSync(site).sort();
-  const want = ['glimmervoxhaven.js', 'glimmervoxhaven.wasm', 'icon-192.png', 'icon-32.png', 'icon-512.png',
-                'index.html', 'manifest.webmanifest', 'sw.js'];
-  check('the site: the three files, the manifest, the service worker and the icons', files.join(' ') === want.join(' '),
-        files.join(' '));
+  const want = ['credits.html', 'glimmervoxhaven.js', 'glimmervoxhaven.wasm', 'icon-192.png', 'icon-32.png',
+                'icon-512.png', 'index.html', 'licences', 'manifest.webmanifest', 'sw.js'];
+  check('the site: the three files, the credits, the manifest, the service worker and the icons',
+        files.join(' ') === want.join(' '), files.join(' '));
   const server = await b.serve(site);  // a server of its own, stopped halfway
   const context = await browser.createBrowserContext();
   const page = await context.newPage();

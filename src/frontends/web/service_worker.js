@@ -4,7 +4,8 @@
 // The web edition's service worker (sw.js in the site): it keeps the page,
 // the program and the manifest, so that the magazine opens offline after the
 // first visit and installs to a phone's home screen. The site's files are
-// answered from the cache first; anything else goes to the network. The build
+// answered from the cache first; anything else goes to the network, and is
+// kept for the next time (the credits and licences, once read). The build
 // writes the site's own version into the cache's name (tools/web/build_site.sh),
 // so a new build is fetched whole once and the old cache removed.
 'use strict';
@@ -33,7 +34,10 @@ self.addEventListener('fetch', (event) => {
   // The site's own address is its index.html; the page's address options
   // (?trace, ?mute, ...) do not change its files.
   const root = new URL(request.url).pathname === new URL('./', self.location).pathname;
-  event.respondWith(caches.open(kCache)
-    .then((cache) => cache.match(root ? 'index.html' : request, { ignoreSearch: true }))
-    .then((kept) => kept || fetch(request)));
+  // Another page of the site (the credits, the licences) is kept once it has been fetched.
+  event.respondWith(caches.open(kCache).then((cache) => cache.match(root ? 'index.html' : request, { ignoreSearch: true })
+    .then((kept) => kept || fetch(request).then((response) => {
+      if (response.ok) cache.put(request, response.clone());
+      return response;
+    }))));
 });
