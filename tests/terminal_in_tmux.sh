@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The terminal front-end in a real terminal: tmux runs the magazine in a pane,
 # keys go in with send-keys and the screen comes back with capture-pane.
 # The colour depths, the characters of an ASCII locale and the cell mosaics

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Looks at the real window on an X display, for the window front-end's test:
 //   window_probe wm SECONDS               waits for a window manager
 //   window_probe find NAME SECONDS        prints the id of the window called NAME

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The window front-end on a real X display (an Xvfb of its own, with openbox as
 # the window manager, then a bare one with none): what the window shows against
 # the headless front-end's snapshots, at its size, resized and in full screen;
