@@ -2,15 +2,12 @@
 // SPDX-FileCopyrightText: the Glimmervoxhaven authors
 #include "frontends/web/start_screen.h"
 
-#include <cstring>
 #include <string_view>
 
-#include "content/screens.h"
 #include "platform/pc.h"
+#include "presentation/program.h"
 
 namespace {
-
-constexpr int kLogoRows = 12;  // the title screen's artwork
 
 void Centre(int row, std::string_view text, uint8_t attribute) {
   uint8_t* cells = pc::TextPage() + row * pc::kTextColumns * 2;
@@ -24,14 +21,15 @@ void Centre(int row, std::string_view text, uint8_t attribute) {
 }  // namespace
 
 void ShowStartScreen() {
+  ShowTitleArtwork();
   uint8_t* page = pc::TextPage();
-  std::memcpy(page, TitleScreen + kTextScreenHeaderBytes, kLogoRows * pc::kTextColumns * 2);
-  for (int i = kLogoRows * pc::kTextColumns; i < pc::kTextColumns * pc::kTextRows; ++i) {
+  for (int i = kTitleArtworkRows * pc::kTextColumns; i < pc::kTextColumns * pc::kTextRows; ++i) {
     page[i * 2] = ' ';
     page[i * 2 + 1] = 0x07;
   }
   Centre(16, "Press a key or tap to start", 0x0F);
-  Centre(18, "The sound starts with it", 0x08);
+  // As on the PC, the music begins with the picture, some eleven seconds in.
+  Centre(18, "The music comes with the picture", 0x08);
   pc::Registers regs;
   regs.set_ah(0x01);  // cursor shape: none
   regs.set_ch(0x20);
