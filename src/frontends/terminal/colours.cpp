@@ -76,6 +76,7 @@ uint32_t PenColour(ColourDepth depth, uint32_t rgb) {
     case ColourDepth::k256: return Nearest256(rgb);
     case ColourDepth::k16: return Nearest16(rgb);
     case ColourDepth::kConsole16:  // the caller has chosen the palette entry
+    case ColourDepth::kPalette:
     case ColourDepth::kNone: break;
   }
   return 0;
@@ -88,6 +89,7 @@ std::string SgrColour(ColourDepth depth, bool background, uint32_t pen) {
       return selector + std::string("2;") + std::to_string(Red(pen)) + ';' + std::to_string(Green(pen)) + ';' +
              std::to_string(Blue(pen));
     case ColourDepth::k256:
+    case ColourDepth::kPalette:  // (an index: the sixteen set, or the 240 fixed beside them)
       return selector + std::string("5;") + std::to_string(pen);
     case ColourDepth::k16:
       return std::to_string((background ? 40 : 30) + (pen >= 8 ? 60 : 0) + static_cast<int>(pen & 7));
@@ -104,6 +106,17 @@ std::string ConsolePaletteEntry(int n, uint32_t rgb) {
   char text[16];
   std::snprintf(text, sizeof text, "\x1b]P%X%06X", n & 15, rgb & 0xFFFFFF);
   return text;
+}
+
+std::string PaletteEntries(const std::vector<std::pair<int, uint32_t>>& entries) {
+  if (entries.empty()) return "";
+  std::string out = "\x1b]4";
+  for (const auto& [n, rgb] : entries) {
+    char text[32];
+    std::snprintf(text, sizeof text, ";%d;rgb:%02x/%02x/%02x", n & 255, Red(rgb), Green(rgb), Blue(rgb));
+    out += text;
+  }
+  return out + "\x07";
 }
 
 std::vector<uint32_t> ReduceColours(const std::vector<std::pair<uint32_t, uint32_t>>& weighted, size_t count) {

@@ -37,6 +37,10 @@ int Luma(uint32_t rgb);
 std::string ConsolePaletteEntry(int n, uint32_t rgb);
 // ESC ] R: the console's own palette back.
 constexpr char kConsolePaletteReset[] = "\x1b]R";
+// OSC 4 ; n ; rgb:rr/gg/bb for each (n, colour): entries of an xterm-like terminal's palette.
+std::string PaletteEntries(const std::vector<std::pair<int, uint32_t>>& entries);
+// OSC 104: the terminal's own palette back.
+constexpr char kPaletteReset[] = "\x1b]104\x07";
 
 // The colours of a picture brought down to at most `count`, for a console
 // palette or a sixel image with few registers: a median cut over the colours

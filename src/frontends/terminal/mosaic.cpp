@@ -153,16 +153,19 @@ void ComposeMosaic(const pc::Screen& screen, const TermLook& look, TermFrame& fr
         if (colour) {
           cell.bg = pixels[0];
         } else {
-          const int level = Luma(pixels[0]) * static_cast<int>(sizeof kAsciiRamp - 1) / 256;
-          cell.glyph = static_cast<char32_t>(kAsciiRamp[level]);
+          // (On a light background the ink is dark: the densest glyph where the picture is darkest.)
+          const int luma = look.light_background ? 255 - Luma(pixels[0]) : Luma(pixels[0]);
+          cell.glyph = static_cast<char32_t>(kAsciiRamp[luma * static_cast<int>(sizeof kAsciiRamp - 1) / 256]);
         }
         continue;
       }
       if (colour) {
         cell.glyph = MosaicGlyph(look.pictures, BestSplit(pixels, n, cell.fg, cell.bg));
       } else {
+        // The terminal's own pen where the picture is light; on a light
+        // background, where it is dark, lest the picture show as its negative.
         unsigned mask = 0;
-        for (int k = 0; k < n; ++k) mask |= (Luma(pixels[k]) >= kLitLuma ? 1u : 0u) << k;
+        for (int k = 0; k < n; ++k) mask |= ((Luma(pixels[k]) >= kLitLuma) != look.light_background ? 1u : 0u) << k;
         cell.glyph = MosaicGlyph(look.pictures, mask);
       }
     }
