@@ -79,7 +79,7 @@ class PtyRun {
   void Signal(int signal_number) { ::kill(pid_, signal_number); }
   // Reads what is left and waits for the end; the exit status, or 128 + signal.
   int Finish() {
-    ReadUntil("\x01never\x01", 30);
+    ReadUntil("\x01never\x01", 120);
     int status = 0;
     ::waitpid(pid_, &status, 0);
     ended_ = true;

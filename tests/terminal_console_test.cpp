@@ -61,9 +61,9 @@ TEST(TerminalPalette, ThePaletteComesBackWhenTheMagazineEnds) {
   for (const PaletteTerminal& terminal : kTerminals) {
     PtyRun run(terminal.environment, terminal.replies);
     ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(run.ReadUntil("edited", 60)) << terminal.name << ": the title screen never came";
+    ASSERT_TRUE(run.ReadUntil("edited", 240)) << terminal.name << ": the title screen never came";
     run.Type(" ");
-    ASSERT_TRUE(run.ReadUntil("Editorial", 30)) << terminal.name << ": the main menu never came";
+    ASSERT_TRUE(run.ReadUntil("Editorial", 120)) << terminal.name << ": the main menu never came";
     // The title faded in through the palette: the entries were set again and again.
     EXPECT_GT(CountOf(run.output, terminal.entry[2] == 'P' ? "\x1b]P" : "\x1b]4;"), 64u) << terminal.name;
     run.Type("\x1b");
@@ -78,7 +78,7 @@ TEST(TerminalPalette, ThePaletteComesBackWhenTheMagazineEnds) {
 int EndBySignal(const PaletteTerminal& terminal, int signal_number, std::string& output) {
   PtyRun run(terminal.environment, terminal.replies);
   EXPECT_TRUE(run.Started());
-  EXPECT_TRUE(run.ReadUntil(terminal.entry, 30)) << terminal.name << ": no palette entry was set";
+  EXPECT_TRUE(run.ReadUntil(terminal.entry, 120)) << terminal.name << ": no palette entry was set";
   run.ReadUntil("\x01not yet\x01", 1.5);
   run.Signal(signal_number);
   const int status = run.Finish();

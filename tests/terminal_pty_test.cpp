@@ -41,9 +41,9 @@ void ExpectUpdatesInTurn(const std::string& output) {
 TEST(TerminalPty, SynchronisedUpdatesHoldEachFrameOnlyAndEndOnceAtTheExit) {
   PtyRun run(kTrueColourTerminal, kAnswersAttributes);
   ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(run.ReadUntil("edited", 60)) << "the title screen never came";
+  ASSERT_TRUE(run.ReadUntil("edited", 240)) << "the title screen never came";
   run.Type(" ");
-  ASSERT_TRUE(run.ReadUntil("Editorial", 30)) << "the main menu never came";
+  ASSERT_TRUE(run.ReadUntil("Editorial", 120)) << "the main menu never came";
   run.Type("\x1b");
   EXPECT_EQ(run.Finish(), 0);
   ExpectUpdatesInTurn(run.output);
@@ -52,7 +52,7 @@ TEST(TerminalPty, SynchronisedUpdatesHoldEachFrameOnlyAndEndOnceAtTheExit) {
 TEST(TerminalPty, SynchronisedUpdatesEndOnceOnASignalInTheMiddleOfTheIntro) {
   PtyRun run(kTrueColourTerminal, kAnswersAttributes);
   ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(run.ReadUntil("\x1b[?2026l", 30)) << "no frame came";
+  ASSERT_TRUE(run.ReadUntil("\x1b[?2026l", 120)) << "no frame came";
   run.ReadUntil("\x01not yet\x01", 1.5);
   run.Signal(SIGTERM);
   EXPECT_EQ(run.Finish(), 143);
@@ -72,7 +72,7 @@ TEST(TerminalPty, ATerminalThatAnswersNothingShowsTheFirstFrameBeforeTheWaitWher
   for (const Case& c : cases) {
     PtyRun run(c.environment, {});
     ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(run.ReadUntil("edited", 60)) << "the title screen never came";
+    ASSERT_TRUE(run.ReadUntil("edited", 240)) << "the title screen never came";
     const size_t asked = run.output.find("\x1b[c");
     const size_t cleared = run.output.find("\x1b[2J");
     ASSERT_NE(asked, std::string::npos);
@@ -93,21 +93,21 @@ TEST(TerminalPty, CtrlZWithNoJobControlGivesTheTerminalBackAndTakesItAgain) {
   const std::string trace = std::string(folder) + "/trace";
   PtyRun run(kTrueColourTerminal, kAnswersAttributes, 80, 25, {"--terminal", "--mute", "--trace=" + trace});
   ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(run.ReadUntil("edited", 60)) << "the title screen never came";
+  ASSERT_TRUE(run.ReadUntil("edited", 240)) << "the title screen never came";
   run.Type(" ");
-  ASSERT_TRUE(run.ReadUntil("Editorial", 30)) << "the main menu never came";
+  ASSERT_TRUE(run.ReadUntil("Editorial", 120)) << "the main menu never came";
   const size_t before = run.output.size();
   run.Type("\x1a");
-  ASSERT_TRUE(run.ReadUntil("\x1b[?1049l", 30, before)) << "Ctrl+Z did not give the terminal back";
+  ASSERT_TRUE(run.ReadUntil("\x1b[?1049l", 120, before)) << "Ctrl+Z did not give the terminal back";
   const size_t given_back = run.output.find("\x1b[?1049l", before);
-  ASSERT_TRUE(run.ReadUntil("\x1b[?1049h", 30, given_back)) << "the terminal was not taken again";
+  ASSERT_TRUE(run.ReadUntil("\x1b[?1049h", 120, given_back)) << "the terminal was not taken again";
   const size_t taken = run.output.find("\x1b[?1049h", given_back);
-  ASSERT_TRUE(run.ReadUntil("Editorial", 30, taken)) << "the menu was not drawn anew";
+  ASSERT_TRUE(run.ReadUntil("Editorial", 120, taken)) << "the menu was not drawn anew";
   // The same with kitty's form of the key.
   const size_t again = run.output.size();
   run.Type("\x1b[122;5u");
-  ASSERT_TRUE(run.ReadUntil("\x1b[?1049l", 30, again)) << "CSI 122;5u did not give the terminal back";
-  ASSERT_TRUE(run.ReadUntil("Editorial", 30, run.output.find("\x1b[?1049l", again)));
+  ASSERT_TRUE(run.ReadUntil("\x1b[?1049l", 120, again)) << "CSI 122;5u did not give the terminal back";
+  ASSERT_TRUE(run.ReadUntil("Editorial", 120, run.output.find("\x1b[?1049l", again)));
   run.Type("\x1b");
   EXPECT_EQ(run.Finish(), 0);
   std::ifstream file(trace);

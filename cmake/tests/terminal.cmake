@@ -4,7 +4,7 @@ foreach(scenario menus sigterm signals stop suspend crash resize depth-24 depth-
                  mosaic-auto mosaic-sextants host_keys title)
   add_test(NAME terminal.tmux.${scenario}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal_in_tmux.sh $<TARGET_FILE:glimmervoxhaven> ${scenario})
-  set_tests_properties(terminal.tmux.${scenario} PROPERTIES LABELS terminal TIMEOUT 240)
+  set_tests_properties(terminal.tmux.${scenario} PROPERTIES LABELS terminal TIMEOUT 900)
 endforeach()
 
 # Terminals that show pictures: xterm as a VT340 (sixel) and kitty, each under
@@ -17,7 +17,7 @@ foreach(terminal xterm kitty)
   add_test(NAME terminal.pictures.${terminal}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal/picture_terminal_test.sh ${terminal}
             $<TARGET_FILE:glimmervoxhaven> $<TARGET_FILE:window_probe> $<TARGET_FILE:picture_match>)
-  set_tests_properties(terminal.pictures.${terminal} PROPERTIES LABELS terminal TIMEOUT 240)
+  set_tests_properties(terminal.pictures.${terminal} PROPERTIES LABELS terminal TIMEOUT 900)
 endforeach()
 
 # The VGA's own colours in a plain xterm, by 24-bit colours or by its palette

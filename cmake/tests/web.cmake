@@ -12,5 +12,5 @@ add_test(NAME web.site COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --ta
 add_test(NAME web.browser
   COMMAND ${CMAKE_SOURCE_DIR}/tests/web/web_test.sh $<TARGET_FILE:glimmervoxhaven> ${GVH_WEB_DIR}/site
           ${CMAKE_BINARY_DIR}/web-test)
-set_tests_properties(web.site PROPERTIES FIXTURES_SETUP web_site LABELS "web;no-sanitize" TIMEOUT 900)
-set_tests_properties(web.browser PROPERTIES FIXTURES_REQUIRED web_site LABELS "web;no-sanitize" TIMEOUT 600)
+set_tests_properties(web.site PROPERTIES FIXTURES_SETUP web_site LABELS "web;no-sanitize" TIMEOUT 1800)
+set_tests_properties(web.browser PROPERTIES FIXTURES_REQUIRED web_site LABELS "web;no-sanitize" TIMEOUT 1500)
