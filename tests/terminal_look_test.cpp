@@ -3,6 +3,7 @@
 // to its questions, and how the colours and characters reach the terminal.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "frontends/terminal/capabilities.h"
@@ -155,11 +156,36 @@ TEST(TerminalLook, NearestColoursComeFromTheCubeTheGreyRampAndTheSixteen) {
   const Case cases[] = {
       {0x000000, 16, 0},   {0xFFFFFF, 231, 15}, {0xAA0000, 124, 1},  {0x0000AA, 19, 4},
       {0xAA5500, 130, 3},  {0x555555, 240, 8},  {0xAAAAAA, 248, 7},  {0xFFFF55, 227, 11},
-      {0x808080, 244, 7},  {0x121212, 233, 0},  {0x5F87AF, 67, 7},
+      {0x808080, 244, 7},  {0x121212, 233, 0},
+      {0x5F87AF, 67, 6},   // a steel blue keeps a hue (cyan) rather than turning grey
+      {0x482020, 52, 1},   // the logo's light red half faded: red, not grey
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Nearest256(c.rgb), c.want256) << std::hex << c.rgb;
     EXPECT_EQ(Nearest16(c.rgb), c.want16) << std::hex << c.rgb;
+  }
+  // Along a fade to black, the logo's reds and the other colours stay in their
+  // hue while they can be seen as colours: never grey or another hue, in 256
+  // colours or in sixteen, until they are dark enough for black.
+  for (const uint32_t vga : {0xAA0000u, 0xFF5555u, 0x00AA00u, 0xAA5500u, 0x5555FFu, 0xAA00AAu}) {
+    for (int step = 63; step >= 0; --step) {
+      const auto fade = [&](int shift) { return static_cast<uint32_t>(((vga >> shift & 0xFF) * step / 63) << shift); };
+      const uint32_t rgb = fade(16) | fade(8) | fade(0);
+      const Oklab want = ToOklab(rgb);
+      if (want.Chroma() < 0.06) continue;  // (too dark to be seen as a colour)
+      const uint8_t n256 = Nearest256(rgb);
+      const Oklab got256 = ToOklab(Colour256(n256));
+      if (n256 != 16) {
+        ASSERT_GE(got256.Chroma(), 0.03) << std::hex << rgb << " turned grey in 256 colours";
+        EXPECT_LT(std::abs(std::remainder(got256.HueDegrees() - want.HueDegrees(), 360.0)), 35) << std::hex << rgb;  // (the cube has no dark orange)
+      }
+      const uint8_t n16 = Nearest16(rgb);
+      const Oklab got16 = ToOklab(AnsiColour(n16));
+      if (n16 != 0) {
+        EXPECT_GE(got16.Chroma(), 0.03) << std::hex << rgb << " turned grey in 16 colours";
+        EXPECT_LT(std::abs(std::remainder(got16.HueDegrees() - want.HueDegrees(), 360.0)), 40) << std::hex << rgb;
+      }
+    }
   }
   // The PC's attribute colours are the sixteen, in ANSI order.
   for (int vga = 0; vga < 16; ++vga) EXPECT_EQ(Nearest16(AnsiColour(AnsiFromVga(vga))), AnsiFromVga(vga));
