@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "frontends/common/article_text.h"
 #include "frontends/common/export_content.h"
 #include "frontends/common/options.h"
 #include "frontends/headless/host.h"
@@ -44,7 +45,13 @@ int main(int argc, char** argv) {
     if (status != 0) std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
     return status;
   }
+  if (!options->export_text_dir.empty()) {
+    const int status = ExportText(options->export_text_dir, error);
+    if (status != 0) std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+    return status;
+  }
   pc::SelectFmCore(options->opl);
+  SelectEdition(EditionFor(options->language));
   switch (options->frontend) {
     case Options::Frontend::kHeadless:
       return RunHeadless(*options);
