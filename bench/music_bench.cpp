@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The cost of the music: the HSC player and the emulated FM chip together, as
 // seconds of audio made per CPU second, and the player's ticks alone.
 #include <benchmark/benchmark.h>
@@ -11,7 +13,7 @@
 
 namespace {
 
-constexpr double kTickSeconds = 65536.0 / 1193182.0;
+constexpr double kTickSeconds = static_cast<double>(pc::kPitCountsPerTick) / static_cast<double>(pc::kPitHz);
 
 void StartIntroTune() {
   pc::ResetMachine();

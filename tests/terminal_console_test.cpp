@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The program in a pseudo-terminal that plays a terminal whose palette it
 // sets: the Linux console (TERM=linux), with the console's own palette escape
 // (ESC ] P), and an xterm that takes no 24-bit colours but tells its palette

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 /* The one interface between the virtual PC and a front-end (window, terminal,
  * headless). The front-end owns time and input; the machine tells it when the
  * program polls, waits, traces and ends. Nothing here carries an SDL or
@@ -96,6 +98,14 @@ struct Screen {
   bool blink;              // attribute bit 7 blinks (true) or brightens the background
 };
 Screen CurrentScreen();
+
+// The PC's clocks. The timer chip counts at 1 193 182 Hz and the BIOS ticks
+// every 65 536 counts (about 18.2 Hz); the VGA's vertical retrace comes 70.086
+// times a second (in millihertz, so that the arithmetic stays whole).
+constexpr uint64_t kPitHz = 1193182;
+constexpr uint64_t kPitCountsPerTick = 65536;
+constexpr uint64_t kRetraceMilliHz = 70086;
+constexpr uint64_t kRetracePeriodUs = 1000000000 / kRetraceMilliHz;  // 14 268
 
 // The frame number (retrace count since the start) at time `us`, and when
 // frame `n`'s retrace starts and ends.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 #include "frontends/headless/run_files.h"
 
 #include <sys/stat.h>
@@ -64,7 +66,8 @@ std::string SnapshotAt(const RunFile& file, const fs::path& folder, const std::s
 
 }  // namespace
 
-bool RefuseSharedFiles(const Options& options, const std::set<std::string>& snapshot_names, std::string& error) {
+bool RefuseSharedFiles(const CommonOptions& common, const HeadlessOptions& options,
+                       const std::set<std::string>& snapshot_names, std::string& error) {
   std::vector<RunFile> files;
   RunFile input;
   if (options.script_path != "-") {
@@ -72,9 +75,9 @@ bool RefuseSharedFiles(const Options& options, const std::set<std::string>& snap
   } else if (DescribeStandardInput(input)) {
     files.push_back(input);
   }
-  if (!options.trace_path.empty()) files.push_back(Describe("the trace", options.trace_path));
+  if (!common.trace_path.empty()) files.push_back(Describe("the trace", common.trace_path));
   if (!options.audio_path.empty()) files.push_back(Describe("the audio", options.audio_path));
-  if (!options.record_path.empty()) files.push_back(Describe("the recording", options.record_path));
+  if (!options.record.path.empty()) files.push_back(Describe("the recording", options.record.path));
   for (size_t i = 0; i < files.size(); ++i) {
     for (size_t j = i + 1; j < files.size(); ++j) {
       if (Same(files[i], files[j])) {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // What the terminal can show: its colours (from COLORTERM, terminfo, TERM and
 // NO_COLOR), its characters (from the locale's codeset) and its pictures (from
 // what the terminal answered when asked), and the choice made from them.
@@ -7,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "frontends/common/options.h"
+#include "frontends/terminal/options.h"
 
 enum class ColourDepth : uint8_t {
   kNone,       // NO_COLOR: no colour escapes; the highlight in reverse video
@@ -97,4 +99,4 @@ bool InMultiplexer(const TermEnvironment& environment, const ProbeAnswers& answe
 // that the codeset has (by iconv).
 Charset CharsetFor(const std::string& codeset);
 // Everything together; `pictures` from the command line may force a mode.
-TermLook ChooseLook(const TermEnvironment& environment, const ProbeAnswers& answers, Options::Pictures pictures);
+TermLook ChooseLook(const TermEnvironment& environment, const ProbeAnswers& answers, TerminalOptions::Pictures pictures);

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The terminal's keyboard: bytes from a raw terminal (escape sequences of
 // xterm, VT220, rxvt, kitty's CSI u and the Linux console, UTF-8 text, control characters)
 // turned into the (character, scan code) pairs a PC keyboard gives. A pure state
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/scan_codes.h"
 #include "text/utf8.h"
 
 struct InputDecoder {
@@ -32,7 +35,7 @@ constexpr uint64_t kEscapeTimeoutUs = 50000;
 constexpr uint64_t kComposeTimeoutUs = 1000000;
 
 // Ctrl+Z (0x1A, or CSI 122;5u): the host's suspend key, never the magazine's.
-constexpr pc::Key kSuspendKey{26, 0x2C};
+constexpr pc::Key kSuspendKey = pc::CtrlLetterKey('z');
 
 // Feeds one byte; appends the keys it completes (none, one or two) to `keys`.
 void DecodeByte(InputDecoder& decoder, uint8_t byte, std::vector<pc::Key>& keys);

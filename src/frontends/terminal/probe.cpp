@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 #include "frontends/terminal/probe.h"
 
 #include <poll.h>
@@ -221,7 +223,7 @@ void CellSizeFromKernel(ProbeAnswers& answers) {
   answers.cell_height_px = size.ws_ypixel / size.ws_row;
 }
 
-TermLook FindLook(Options::Pictures pictures, std::string& typed,
+TermLook FindLook(TerminalOptions::Pictures pictures, std::string& typed,
                   const std::function<void(const TermLook&)>& draw_first) {
   const TermEnvironment environment = ReadTermEnvironment();
   ProbeAnswers answers;

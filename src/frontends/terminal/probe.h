@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Asking the terminal what it can show: the primary device attributes (sixel
 // is attribute 4), the kitty graphics query, the cell size in pixels, the
 // sixel colour registers, its name and version, whether it takes 24-bit
@@ -40,7 +42,7 @@ bool AskTerminal(const std::string& questions, ProbeAnswers& answers, std::strin
 // RestoreOnLeave. Keys typed meanwhile go to `typed`. Where the environment
 // alone decides the colours, `draw_first` gets the look before the wait, so
 // that a terminal slow to answer (or answering nothing) shows a screen meanwhile.
-TermLook FindLook(Options::Pictures pictures, std::string& typed,
+TermLook FindLook(TerminalOptions::Pictures pictures, std::string& typed,
                   const std::function<void(const TermLook&)>& draw_first = nullptr);
 
 // The cell size from the kernel's idea of the window (the pixel fields of TIOCGWINSZ).

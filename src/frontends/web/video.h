@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The canvas: the machine's screen through the shared source picture and the
 // sharp-bilinear scaler (whole-number scales stay crisp), into a buffer of the
 // canvas's size that the page draws at its next animation frame. Only what
@@ -5,13 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "frontends/common/display.h"
 #include "platform/host.h"
 
-// Whether the screen at `frame` differs from what the canvas shows.
-bool VideoChanged(const pc::Screen& screen, uint64_t frame);
-// Shows the screen as it is at `frame` when it changed (always with `force`);
-// true when a frame went to the page.
-bool PresentVideo(const pc::Screen& screen, uint64_t frame, bool force);
-// The shortest time between two presents: a frame of the display when it is
-// slower than the VGA's 70.086 Hz.
-uint64_t MinPresentIntervalUs();
+// The canvas as the host loop's display (frontends/common/display.h).
+Display& CanvasDisplay();

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The window's picture: the text page (720 x 400, the 9 x 16 font and the DAC's
 // colours, as the headless PNG) or the mode 13h frame buffer (320 x 200), shown
 // at 4:3 in a resizable window, letterboxed in black. Only what changed since
@@ -6,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frontends/common/display.h"
 #include "platform/host.h"
 
 // Opens the window (960 x 720, or the largest multiple of 320 x 240 that fits
@@ -19,11 +22,6 @@ void SetWindowNote(const std::string& note);
 // machine's screen has not changed.
 void InvalidateVideo();
 
-// Whether the screen at `frame` differs from what the window shows.
-bool VideoChanged(const pc::Screen& screen, uint64_t frame);
-// Shows the screen as it is at `frame` when it changed (always with `force`);
-// true when a frame was presented.
-bool PresentVideo(const pc::Screen& screen, uint64_t frame, bool force);
-// The shortest time between two presents: a frame of the display when it is
-// slower than the VGA's 70.086 Hz.
-uint64_t MinPresentIntervalUs();
+// The window as the host loop's display (frontends/common/display.h); it
+// shows nothing before OpenVideo.
+Display& WindowDisplay();
