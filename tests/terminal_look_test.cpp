@@ -84,7 +84,7 @@ TEST(TerminalLook, TheAnswersGiveTwentyFourBitsOrTheSetPaletteWhereTerminfoHasLe
     std::string rest;
     EXPECT_TRUE(ParseProbeAnswers(*c.replies, answers, rest));
     EXPECT_EQ(rest, "");
-    const TermLook look = ChooseLook(e, answers, Options::Pictures::kAuto);
+    const TermLook look = ChooseLook(e, answers, TerminalOptions::Pictures::kAuto);
     EXPECT_EQ(look.colours, c.want) << c.term << " " << *c.replies;
     EXPECT_EQ(look.palette_colours, c.palette_colours) << c.term << " " << *c.replies;
     EXPECT_EQ(look.light_background, c.light) << c.term << " " << *c.replies;
