@@ -35,3 +35,8 @@ set_tests_properties(packaging.cli packaging.completion PROPERTIES LABELS packag
 # as Debian's reuse reads them.
 add_test(NAME licences.reuse_lint COMMAND reuse --root ${CMAKE_SOURCE_DIR} lint)
 set_tests_properties(licences.reuse_lint PROPERTIES LABELS "packaging;no-sanitize" TIMEOUT 300)
+
+# Missing build inputs stop the configure with their names and packages.
+add_test(NAME packaging.configure_checks
+  COMMAND ${gvh_packaging}/configure_checks_test.sh ${CMAKE_SOURCE_DIR} ${gvh_check}/configure)
+set_tests_properties(packaging.configure_checks PROPERTIES LABELS packaging TIMEOUT 300)
