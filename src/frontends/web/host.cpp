@@ -45,7 +45,7 @@ class WebHost final : public RealTimeHost {
 
   void Exiting(int status) override {
     // The closing screen stays on the page: it is shown now, whatever the pace.
-    display().Present(pc::CurrentScreen(), pc::FrameAt(NowUs()), false);
+    display().Present(pc::CurrentScreen(), pc::FrameAt(NowUs()), true);
     page::Exited(status);
   }
 
