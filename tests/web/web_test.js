@@ -755,13 +755,55 @@ async function conditions(browser, url) {
   await page.close();
 }
 
+// The language control on the start screen: French unless chosen (a browser
+// that is not French sees English first), the choice never starts the run, and
+// the run then shows the English edition; ?lang=en chooses it from the address.
+async function languages(browser, url) {
+  const buttons = () => [...document.querySelectorAll('#language button')]
+    .map((e) => ({ id: e.id, pressed: e.getAttribute('aria-pressed'), lang: e.lang }));
+  let page = await openPage(browser, url + '?trace&mute', { width: 800, height: 600 });
+  await b.waitFor(page, 'the start screen', () => window.glimmervoxhaven.state === 'start');
+  const navigatorLanguage = await page.evaluate(() => navigator.language);
+  let got = await page.evaluate(buttons);
+  check('the language control: French pressed, English offered first to a ' + navigatorLanguage + ' browser',
+        got.length === 2 && got[0].id === 'lang-en' && got[1].pressed === 'true' && got[0].pressed === 'false' &&
+        got[0].lang === 'en' && got[1].lang === 'fr', JSON.stringify(got));
+  await page.focus('#lang-en');
+  await key(page, 'Enter');
+  got = await page.evaluate(buttons);
+  let s = await b.state(page);
+  check('Enter on English chooses it, without starting', s.state === 'start' && s.language === 'en' &&
+        got[0].pressed === 'true' && got[1].pressed === 'false', JSON.stringify({ state: s.state, got }));
+  await page.focus('#screen');
+  await key(page, 'Space');
+  await expectScreen(page, 'first');
+  const hidden = await page.evaluate(() => document.getElementById('language').hidden);
+  check('the control goes once the run has begun', hidden);
+  await walk(page, [['Enter', 'main', 'first'], ['Enter', 'en-article', 'main']]);
+  const want = refTexts['en-article'].rows;
+  const mirror = await b.waitFor(page, 'the mirror of the English article', (rows) => {
+    const m = window.glimmervoxhaven.mirror;
+    return m.rows[6] === rows[6] && m.rows[10] === rows[10] && m;
+  }, want).catch(() => null);
+  const dom = await page.evaluate(() => [...document.querySelectorAll('#mirror > div')].map((e) => e.lang));
+  check('the run shows the English edition, its rows marked English', mirror !== null && dom[6] === 'en',
+        JSON.stringify({ want: want[6], got: mirror && mirror.rows[6], lang: dom[6] }));
+  await page.close();
+
+  page = await openPage(browser, url + '?lang=en&mute', { width: 800, height: 600 });
+  await b.waitFor(page, 'the start screen', () => window.glimmervoxhaven.state === 'start');
+  got = await page.evaluate(buttons);
+  check('?lang=en: English pressed', got[0].id === 'lang-en' && got[0].pressed === 'true', JSON.stringify(got));
+  await page.close();
+}
+
 (async () => {
   const server = await b.serve(site);
   const browser = await b.launch();
   try {
     // WEB_TEST_ONLY=phone,conditions runs those parts alone (while working on them).
     const only = (process.env.WEB_TEST_ONLY || '').split(',').filter((x) => x);
-    const parts = { desktop, phone, reducedMotion, conditions, offline: () => offline(browser) };
+    const parts = { desktop, phone, reducedMotion, conditions, languages, offline: () => offline(browser) };
     for (const [name, part] of Object.entries(parts)) {
       if (only.length === 0 || only.includes(name)) await part(browser, server.url);
     }

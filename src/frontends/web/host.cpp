@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/articles.h"
 #include "frontends/common/keyboard.h"
 #include "frontends/common/pc_keys.h"
 #include "frontends/common/real_time_host.h"
@@ -148,6 +149,8 @@ void RunWeb(bool now) {
   pc::AttachHost(&host);
   pc::ResetMachine();
   if (!now) host.AwaitStart();
+  // The language control stands on the start screen: the run takes its choice.
+  SelectEdition(page::English() ? Edition::kEnglish : Edition::kFrench);
   // The run begins as a PC is switched on, at the reader's time of day.
   pc::SetStartTimeOfDay(page::LocalSecondsOfDay());
   pc::ResetMachine();

@@ -148,10 +148,10 @@ function glimmervoxhavenMirror(elements, status, articleChanged) {
 
   return {
     // A new run's module: the mirror reads its screen from now on. Its
-    // articles are French unless the run is the English edition (--lang=en).
+    // articles are French unless the page chose the English edition.
     attach(m) {
       module = m;
-      articleLang = (m.arguments || []).includes('--lang=en') ? 'en' : 'fr';
+      this.languageChanged();
       if (status.mirror.article !== null) articleChanged(null);
       status.mirror.article = null;
       status.mirror.highlights = [];
@@ -160,6 +160,10 @@ function glimmervoxhavenMirror(elements, status, articleChanged) {
 
     // The screen changed: the mirror follows when it is still for a moment,
     // or after kLongestWaitMs at the latest.
+    languageChanged() {
+      articleLang = module !== null && module.page.english() ? 'en' : 'fr';
+    },
+
     changed() {
       const now = performance.now();
       lastChangeAt = now;

@@ -11,6 +11,7 @@ EM_JS(void, gvh_sleep, (double ms), {
   Asyncify.handleSleep(function(wakeUp) { Module.page.sleep(ms, wakeUp); });
 });
 EM_JS(int, gvh_started, (), { return Module.page.started() ? 1 : 0; });
+EM_JS(int, gvh_english, (), { return Module.page.english() ? 1 : 0; });
 EM_JS(int, gvh_local_seconds, (), {
   if (Module.page.clockS >= 0) return Module.page.clockS;
   const d = new Date();
@@ -39,6 +40,7 @@ namespace page {
 uint64_t NowUs() { return static_cast<uint64_t>(gvh_now_ms() * 1000.0); }
 void Sleep(uint64_t us) { gvh_sleep(static_cast<double>(us) / 1000.0); }
 bool Started() { return gvh_started() != 0; }
+bool English() { return gvh_english() != 0; }
 uint32_t LocalSecondsOfDay() { return static_cast<uint32_t>(gvh_local_seconds()); }
 bool Tracing() { return gvh_tracing() != 0; }
 

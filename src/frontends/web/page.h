@@ -17,6 +17,8 @@ void Sleep(uint64_t us);
 // The reader pressed a key or tapped the start screen: the run's clock starts
 // again from 0 and sound may start.
 bool Started();
+// Whether the reader chose the English edition of the articles.
+bool English();
 // The seconds since midnight of the reader's own clock (or the page's ?clock).
 uint32_t LocalSecondsOfDay();
 // Whether the page asked for the event trace (?trace in its address).

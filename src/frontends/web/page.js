@@ -46,6 +46,8 @@
   const againButton = $('again');
   const textButton = $('text');
   const keyButtons = document.querySelectorAll('#keys button');
+  const languageGroup = $('language');
+  const languageButtons = { fr: $('lang-fr'), en: $('lang-en') };
   const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
 
   function fail(text) {
@@ -92,6 +94,7 @@
         r.timer = setTimeout(wake, ms);
       },
       started: () => r.begun,
+      english: () => language === 'en',
       canvasWidth: () => video.width,
       canvasHeight: () => video.height,
       blit: (buffer, pointer, width, height, x, y, w, h) => video.blit(buffer, pointer, width, height, x, y, w, h),
@@ -193,6 +196,7 @@
     run.origin = performance.now();
     run.paused = 0;
     run.begun = true;
+    languageGroup.hidden = true;
     status.state = 'running';
     status.times.started = performance.now();
     video.mark();
@@ -214,6 +218,26 @@
     audio.start();
     canvas.focus({ preventScroll: true });
     launch(true);
+  }
+
+  // The articles' language: French, the magazine as it was made, unless the
+  // address says ?lang=en or the reader picks English on the start screen. The
+  // run reads it when it begins; a reader whose browser is not French sees
+  // English offered first.
+  let language = params.get('lang') === 'en' ? 'en' : 'fr';
+  function setLanguage(chosen) {
+    language = chosen;
+    status.language = chosen;
+    for (const [code, button] of Object.entries(languageButtons))
+      button.setAttribute('aria-pressed', code === chosen ? 'true' : 'false');
+    mirror.languageChanged();
+  }
+  if (!/^fr\b/i.test(navigator.language || '')) languageGroup.prepend(languageButtons.en);
+  for (const [code, button] of Object.entries(languageButtons)) {
+    button.addEventListener('click', (e) => {
+      setLanguage(code);
+      if (e.detail !== 0) canvas.focus({ preventScroll: true });
+    });
   }
 
   // A frame drawn: the run may hand over the next at once.
@@ -372,6 +396,7 @@
 
   if (matchMedia('(pointer: coarse)').matches || params.has('keys')) document.body.classList.add('touch');
   setMuted(params.has('mute'));
+  setLanguage(language);
   layout();
   compiledModule();
   launch(false);
