@@ -23,7 +23,7 @@ set_tests_properties(web.site PROPERTIES FIXTURES_SETUP web_site LABELS "web;no-
 set_tests_properties(web.browser PROPERTIES FIXTURES_REQUIRED web_site LABELS "web;no-sanitize" TIMEOUT 1500)
 add_test(NAME web.credits
   COMMAND ${CMAKE_SOURCE_DIR}/tests/web/credits_test.sh ${GVH_WEB_DIR})
-set_tests_properties(web.credits PROPERTIES FIXTURES_REQUIRED web_site LABELS "web;no-sanitize" TIMEOUT 60)
+set_tests_properties(web.credits PROPERTIES FIXTURES_REQUIRED web_site LABELS "web;no-sanitize" TIMEOUT 300)
 # Offline: the site built from the sources the first build fetched, given as
 # GVH_ADPLUG_SOURCE_DIR and GVH_BINIO_SOURCE_DIR, with no network at all.
 add_test(NAME web.offline

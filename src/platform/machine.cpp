@@ -49,7 +49,6 @@ bool InTimerInterrupt() { return in_timer_interrupt; }
 using internal::M;
 
 void AttachHost(Host* host) { M().host = host; }
-Host* AttachedHost() { return M().host; }
 
 void SetStartTimeOfDay(uint32_t seconds_since_midnight) {
   M().start_time_of_day_s = seconds_since_midnight % 86400;

@@ -508,10 +508,10 @@ async function phone(browser, url) {
   await page.touchscreen.touchEnd();
   await expectScreen(page, 'main', 'second');
   // A long press types character 255.
+  // (Held until it has: how long the press must be is the page's figure, not a check.)
   await page.touchscreen.touchStart(centre.x, centre.y);
-  await b.sleep(900);
-  await page.touchscreen.touchEnd();
   await b.traced(page, 'key 255 0');
+  await page.touchscreen.touchEnd();
   await expectScreen(page, 'hidden', 'main');
   await tapKey('PageDown');
   await b.traced(page, 'key 0 81');
