@@ -17,7 +17,7 @@ run_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev libadp
 # What the tests, the benchmarks and the package build need besides.
 test_packages=(libgtest-dev libbenchmark-dev adplay xvfb xauth xdotool tmux openbox
   dpkg-dev file desktop-file-utils appstream man-db lintian bash-completion reuse git xz-utils x11-utils
-  xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core ffmpeg)
+  xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core ffmpeg chafa)
 # What the web edition needs (its build, and the test that opens it in chromium
 # with puppeteer-core from npm); a node that brings its own npm is kept.
 web_packages=(emscripten node-acorn chromium dpkg-dev xz-utils)

@@ -3,7 +3,7 @@
 # The terminal front-end in a real terminal: tmux runs the program, sends keys
 # and reads the screen back.
 foreach(scenario menus sigterm signals stop suspend crash resize depth-24 depth-256 depth-16 no-color ascii
-                 mosaic-auto mosaic-sextants host_keys)
+                 mosaic-auto mosaic-sextants host_keys title)
   add_test(NAME terminal.tmux.${scenario}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal_in_tmux.sh $<TARGET_FILE:glimmervoxhaven> ${scenario})
   set_tests_properties(terminal.tmux.${scenario} PROPERTIES LABELS terminal TIMEOUT 900)
@@ -20,4 +20,16 @@ foreach(terminal xterm kitty)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal/picture_terminal_test.sh ${terminal}
             $<TARGET_FILE:glimmervoxhaven> $<TARGET_FILE:window_probe> $<TARGET_FILE:picture_match>)
   set_tests_properties(terminal.pictures.${terminal} PROPERTIES LABELS terminal TIMEOUT 900)
+endforeach()
+
+# The VGA's own colours in a plain xterm, by 24-bit colours or by its palette
+# set and given back, under an Xvfb of its own.
+add_executable(png_colours tests/terminal/png_colours.cpp)
+target_compile_options(png_colours PRIVATE ${GVH_WARNINGS})
+target_link_libraries(png_colours PRIVATE PkgConfig::PNG)
+foreach(variant plain palette)
+  add_test(NAME terminal.xterm_colours.${variant}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal/xterm_colours_test.sh ${variant}
+            $<TARGET_FILE:glimmervoxhaven> $<TARGET_FILE:window_probe> $<TARGET_FILE:png_colours>)
+  set_tests_properties(terminal.xterm_colours.${variant} PROPERTIES LABELS terminal TIMEOUT 240)
 endforeach()

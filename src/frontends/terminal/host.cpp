@@ -113,7 +113,14 @@ class TerminalHost final : public pc::Host {
     if (!trace_.Open(common_.trace_path, error)) return false;
     if (!EnterTerminalMode(error)) return false;
     std::string typed;
-    look_ = FindLook(options_.pictures, typed);
+    // The screen as it stands (the text page after the reset) while the terminal is asked.
+    look_ = FindLook(options_.pictures, typed, [this](const TermLook& look) {
+      ReadSize();
+      std::string out = "\x1b[0m\x1b[2J";
+      EncodeFrame(output_, ComposeFrame(pc::CurrentScreen(), columns_, rows_, look), out, look);
+      WriteFrame(out);
+    });
+    Forget();  // drawn again with what the answers say
     DecodeBytes(decoder_, reinterpret_cast<const uint8_t*>(typed.data()), typed.size(), keys_);
     const bool suspend = TakeSuspendKeys(keys_);
     for (const pc::Key key : keys_) pc::PushKey(key);
