@@ -47,7 +47,7 @@ struct TermLook {
   ColourDepth colours = ColourDepth::kTrue;
   Charset charset;
   PictureMode pictures = PictureMode::kHalves;
-  int cell_width_px = 0, cell_height_px = 0;  // 0: not known
+  int cell_width_px = 0, cell_height_px = 0;  // 0: not known (always plausible when known)
   int colour_registers = 256;                 // sixel
 };
 
@@ -70,6 +70,14 @@ struct ProbeAnswers {
   std::string version;       // XTVERSION's name and version
   int da2_kind = -1, da2_version = 0;  // secondary device attributes
 };
+
+// The cell sizes a terminal may have, in pixels. The terminal tells its own
+// (or the kernel's window size does); whatever is outside is no cell size but
+// a fault or a hostile answer, taken as none.
+constexpr int kMinCellPx = 2;
+constexpr int kMaxCellWidthPx = 64;
+constexpr int kMaxCellHeightPx = 128;
+bool PlausibleCell(int width_px, int height_px);
 
 // Reads TERM, COLORTERM, NO_COLOR, terminfo and the locale's codeset.
 TermEnvironment ReadTermEnvironment();

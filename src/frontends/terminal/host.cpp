@@ -320,9 +320,13 @@ class TerminalHost final : public pc::Host {
       out += look_.pictures == PictureMode::kKitty ? "\x1b[0m\x1b[2J" + std::string(kKittyDeleteAll) : "\x1b[0m\x1b[2J";
       clear_screen_ = false;
     }
-    EncodeFrame(output_, ComposeFrame(screen, columns_, rows_, look_), out, look_);
+    // A terminal larger than the largest drawn area gets it centred.
+    const DrawnArea area = AreaFor(columns_, rows_);
+    output_.origin_column = picture_.origin_column = area.left;
+    output_.origin_row = picture_.origin_row = area.top;
+    EncodeFrame(output_, ComposeFrame(screen, area.columns, area.rows, look_), out, look_);
     if (image) {
-      EncodePicture(picture_, screen, look_, columns_, rows_, out);
+      EncodePicture(picture_, screen, look_, area.columns, area.rows, out);
       output_.at_column = output_.at_row = -1;  // an image moves the cursor
     }
     Write(out);
