@@ -335,21 +335,15 @@ class TerminalHost final : public pc::Host {
     presented_frame_ = frame;
   }
 
+  // A stop in the middle leaves the rest of the frame unwritten: the shell
+  // has the screen, and the whole frame is drawn anew on SIGCONT. An ending
+  // signal stops the wait for a terminal that does not read; on the way out
+  // after one, the wait is bounded.
   void Write(const std::string& bytes) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    // A stop in the middle leaves the rest of the frame unwritten: the shell
-    // has the screen, and the whole frame is drawn anew on SIGCONT.
-    while (left > 0 && terminal_alive_ && !TerminalSuspended()) {
-      const ssize_t n = ::write(STDOUT_FILENO, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        terminal_alive_ = false;
-        break;
-      }
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
+    if (!terminal_alive_ || TerminalSuspended() || bytes.empty()) return;
+    const WriteEnd end = WriteTerminal(bytes, interrupted_ ? kLeaveDeadlineMs : -1);
+    if (end == WriteEnd::kGone) terminal_alive_ = false;
+    if (end != WriteEnd::kAll) NoteOutputCut();
   }
 
   const Options& options_;

@@ -109,19 +109,11 @@ bool ParseProbeAnswers(std::string_view bytes, ProbeAnswers& answers, std::strin
 }
 
 bool AskTerminal(const std::string& questions, ProbeAnswers& answers, std::string& typed) {
-  const char* p = questions.data();
-  size_t left = questions.size();
-  while (left > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+  if (WriteTerminal(questions) != WriteEnd::kAll) return false;
   std::string received;
   const uint64_t end_ms = NowMs() + kProbeTimeoutMs;
   bool done = false;
-  while (!done) {
+  while (!done && !QuitSignalPending()) {
     const uint64_t now = NowMs();
     if (now >= end_ms) break;
     pollfd fd{STDIN_FILENO, POLLIN, 0};
