@@ -96,7 +96,7 @@ class TerminalHost final : public pc::Host {
     if (!trace_.Open(options_.trace_path, error)) return false;
     if (!EnterTerminalMode(error)) return false;
     std::string typed;
-    look_ = FindLook(options_.pictures, typed);
+    look_ = FindLook(options_.pictures, typed, answer_awaited_);
     DecodeBytes(decoder_, reinterpret_cast<const uint8_t*>(typed.data()), typed.size(), keys_);
     for (const pc::Key key : keys_) pc::PushKey(key);
     start_us_ = MonotonicUs();
@@ -173,7 +173,9 @@ class TerminalHost final : public pc::Host {
     if (!copy_.Matches(pc::CurrentScreen())) {
       deadline = std::min(deadline, std::max(pc::RetraceStartUs(presented_frame_ + 1), next_present_us_));
     }
-    if (DecodePending(decoder_)) deadline = std::min(deadline, last_byte_us_ + kEscapeTimeoutUs);
+    if (DecodePending(decoder_)) {
+      deadline = std::min(deadline, AnswerAwaited(now) ? kAnswerDeadlineUs : last_byte_us_ + kEscapeTimeoutUs);
+    }
     return std::max(deadline, now);
   }
 
@@ -254,7 +256,16 @@ class TerminalHost final : public pc::Host {
     }
     paused_us_ += MonotonicUs() - paused_at;
     decoder_ = InputDecoder{};
+    answer_awaited_ = false;  // what came meanwhile was read and dropped
     Forget();
+  }
+
+  // The terminal was still answering the probe when it ended: until its
+  // primary attributes come, or the deadline, its bytes are told from keys
+  // by their sequences alone, however slowly they come.
+  bool AnswerAwaited(uint64_t now) {
+    if (answer_awaited_ && (decoder_.primary_answers > 0 || now >= kAnswerDeadlineUs)) answer_awaited_ = false;
+    return answer_awaited_;
   }
 
   // What the terminal shows is not known any more: the next frame clears the
@@ -289,7 +300,10 @@ class TerminalHost final : public pc::Host {
       last_byte_us_ = NowUs();
     }
     if (n < 0 && errno == EIO) Hangup();
-    if (DecodePending(decoder_) && NowUs() >= last_byte_us_ + kEscapeTimeoutUs) DecodeTimeout(decoder_, keys_);
+    const uint64_t now = NowUs();
+    if (DecodePending(decoder_) && !AnswerAwaited(now) && now >= last_byte_us_ + kEscapeTimeoutUs) {
+      DecodeTimeout(decoder_, keys_);
+    }
     for (const HostKey key : TakeHostKeys(keys_)) {
       if (key == HostKey::kScreenshot) {
         screenshot_notes_.push_back(TakeScreenshot());
@@ -358,6 +372,7 @@ class TerminalHost final : public pc::Host {
   bool terminal_alive_ = true;
   bool interrupted_ = false;  // ended by a signal or from the size message: no closing page
   InputDecoder decoder_;
+  bool answer_awaited_ = false;
   std::vector<pc::Key> keys_;
   std::vector<std::string> screenshot_notes_;  // said on standard error after the run
   TermLook look_;

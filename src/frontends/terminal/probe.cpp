@@ -92,7 +92,10 @@ bool ParseProbeAnswers(std::string_view bytes, ProbeAnswers& answers, std::strin
       i = j + 1;
     } else if (kind == 'P' || kind == '_') {
       const size_t end = StringEnd(bytes, i + 2);
-      if (end == std::string_view::npos) break;  // cut off: dropped
+      if (end == std::string_view::npos) {  // still coming: the keyboard's decoder skips the rest
+        rest.append(bytes.substr(i));
+        break;
+      }
       std::string_view body = bytes.substr(i + 2, end - i - 2);
       body = body.substr(0, body.size() - (body.back() == '\x07' ? 1 : 2));
       if (kind == 'P' && body.substr(0, 2) == ">|") answers.version = std::string(body.substr(2));
@@ -108,7 +111,8 @@ bool ParseProbeAnswers(std::string_view bytes, ProbeAnswers& answers, std::strin
   return primary;
 }
 
-bool AskTerminal(const std::string& questions, ProbeAnswers& answers, std::string& typed) {
+bool AskTerminal(const std::string& questions, ProbeAnswers& answers, std::string& typed, bool& answering) {
+  answering = false;
   if (WriteTerminal(questions) != WriteEnd::kAll) return false;
   std::string received;
   const uint64_t end_ms = NowMs() + kProbeTimeoutMs;
@@ -128,8 +132,11 @@ bool AskTerminal(const std::string& questions, ProbeAnswers& answers, std::strin
     ProbeAnswers scratch;
     std::string ignored;
     done = ParseProbeAnswers(received, scratch, ignored);
+    if (received.size() >= kMostAnswerBytes) break;  // no answer is this long; the rest is read as keys
   }
-  return ParseProbeAnswers(received, answers, typed);
+  const bool primary = ParseProbeAnswers(received, answers, typed);
+  answering = !primary && received.find('\x1b') != std::string::npos;
+  return primary;
 }
 
 void CellSizeFromKernel(ProbeAnswers& answers) {
@@ -140,17 +147,18 @@ void CellSizeFromKernel(ProbeAnswers& answers) {
   answers.cell_height_px = size.ws_ypixel / size.ws_row;
 }
 
-TermLook FindLook(Options::Pictures pictures, std::string& typed) {
+TermLook FindLook(Options::Pictures pictures, std::string& typed, bool& answering) {
   const TermEnvironment environment = ReadTermEnvironment();
   ProbeAnswers answers;
   CellSizeFromKernel(answers);
   const bool console = IsLinuxConsole(environment);
-  AskTerminal(ProbeQuestions(console), answers, typed);
+  AskTerminal(ProbeQuestions(console), answers, typed, answering);
   TermLook look = ChooseLook(environment, answers, pictures);
-  if (look.pictures == PictureMode::kSixel && !console) {
+  // (A terminal still answering the first questions is not asked more.)
+  if (look.pictures == PictureMode::kSixel && !console && !answering) {
     RestoreOnLeave(kRegistersReset);
     ProbeAnswers registers;
-    AskTerminal(RegisterQuestions(), registers, typed);
+    AskTerminal(RegisterQuestions(), registers, typed, answering);
     if (registers.colour_registers > 0) look.colour_registers = registers.colour_registers;
   }
   if (look.colours == ColourDepth::kConsole16) RestoreOnLeave(kConsolePaletteReset);
