@@ -1,11 +1,13 @@
 // The screenshot's folder (the environment, user-dirs.dirs, the current
 // folder), its names, and a file made only where none stands.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -100,6 +102,33 @@ TEST(Screenshot, FolderFromTheEnvironmentThenUserDirsThenHere) {
   const ScopedEnv moved("XDG_CONFIG_HOME", (home / "config2").string());
   const ScopedEnv pictures("XDG_PICTURES_DIR", std::nullopt);
   EXPECT_EQ(ScreenshotFolder(), (home / "elsewhere").string());
+  fs::remove_all(home);
+}
+
+// user-dirs.dirs as something that never ends or never answers: the folder is
+// found at once (here), without reading more than a small file's worth.
+TEST(Screenshot, AUserDirsThatIsNoSmallFileIsNotRead) {
+  const fs::path home = FreshDir("home-odd");
+  fs::create_directories(home / ".config");
+  const fs::path file = home / ".config/user-dirs.dirs";
+  const ScopedEnv home_env("HOME", home.string());
+  const ScopedEnv config_env("XDG_CONFIG_HOME", std::nullopt);
+  const ScopedEnv pictures("XDG_PICTURES_DIR", std::nullopt);
+  fs::create_directories(home / "Bilder");
+  struct Case { const char* what; std::function<void()> plant; std::string expected; };
+  const Case cases[] = {
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, "."},
+      {"a pipe nobody writes to", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "."},
+      {"a folder", [&] { fs::create_directory(file); }, "."},
+      // The line past the bound is not read; one within it is.
+      {"a huge file", [&] { std::ofstream(file) << std::string(1 << 20, '#') << "\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n"; }, "."},
+      {"a small file", [&] { std::ofstream(file) << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"; }, (home / "Bilder").string()},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(file);
+    c.plant();
+    EXPECT_EQ(ScreenshotFolder(), c.expected) << c.what;
+  }
   fs::remove_all(home);
 }
 
