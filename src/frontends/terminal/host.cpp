@@ -133,6 +133,9 @@ class TerminalHost final : public pc::Host {
     trace_.Write(us, event);
   }
 
+  // Said after the run, with the screenshots' notes: the screen is the magazine's meanwhile.
+  void Note(const std::string& line) override { screenshot_notes_.push_back(line); }
+
   void Exiting(int /*status*/) override {
     StopAudioOut();
     Write(EndTitleNote(title_note_, UINT64_MAX));
@@ -374,7 +377,7 @@ class TerminalHost final : public pc::Host {
   InputDecoder decoder_;
   bool answer_awaited_ = false;
   std::vector<pc::Key> keys_;
-  std::vector<std::string> screenshot_notes_;  // said on standard error after the run
+  std::vector<std::string> screenshot_notes_;  // said on standard error after the run (other notes too)
   TermLook look_;
   TermOutput output_;
   PictureOutput picture_;
