@@ -7,7 +7,10 @@
 //   - CPU of the browser's processes while the main menu idles, with the music
 //     playing and muted: percent of one core over ten seconds, with the frames
 //     and wake-ups a second; and the browser's own floor for a canvas that
-//     changes as often as the runners move.
+//     changes as often as the runners move;
+//   - how late the sound comes: audio frames that came after their time in the
+//     three seconds after a hidden tab shows again (the main menu's music), and
+//     over ten seconds of a ScriptProcessor (a page without audio worklets).
 // usage: node web_bench.js SITE_DIR MAIN_MENU.png
 'use strict';
 const fs = require('fs');
@@ -144,6 +147,44 @@ async function startTimes(browser, url) {
   return { start: t.startScreen, gesture: t.firstFrame - t.started, first: t.firstFrame };
 }
 
+// Late audio frames in the three seconds after a hidden tab (three seconds
+// hidden) shows again, at the main menu with its music.
+async function lateAfterHiddenTab(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(url + '?trace&clock=43200', { waitUntil: 'load' });
+  await toMainMenu(page);
+  await b.sleep(2000);
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await b.sleep(3000);
+  const before = (await b.state(page)).audio;
+  await page.bringToFront();
+  await other.close();
+  await b.sleep(3000);
+  const after = (await b.state(page)).audio;
+  await page.close();
+  return { late: after.late - before.late, played: after.played - before.played };
+}
+
+// Late audio frames over `seconds` of the ScriptProcessor a page gets without
+// audio worklets (a plain-http host), from the start of the intro.
+async function lateScriptProcessor(browser, url, seconds) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => { delete BaseAudioContext.prototype.audioWorklet; });
+  await page.goto(url, { waitUntil: 'load' });
+  await b.waitFor(page, 'the start screen', () => window.glimmervoxhaven.state === 'start');
+  await page.keyboard.press('Enter');
+  const before = await b.waitFor(page, 'the fallback sound', () => {
+    const a = window.glimmervoxhaven.audio;
+    return a.path === 'script-processor' && a.played > 0 ? a : null;
+  });
+  await b.sleep(seconds * 1000);
+  const after = (await b.state(page)).audio;
+  await page.close();
+  return { late: after.late - before.late, played: after.played - before.played };
+}
+
 const median = (xs) => xs.slice().sort((x, y) => x - y)[xs.length >> 1];
 const ms = (xs) => xs.map((x) => x.toFixed(0)).join(' ') + ` ms (median ${median(xs).toFixed(0)})`;
 
@@ -161,6 +202,8 @@ const ms = (xs) => xs.map((x) => x.toFixed(0)).join(' ') + ` ms (median ${median
     const music = await idleCpu(browser, server.url, '', 10);
     const muted = await idleCpu(browser, server.url, '&mute', 10);
     const floor = await floorCpu(browser, server.url, 10);
+    const shown = await lateAfterHiddenTab(browser, server.url);
+    const script = await lateScriptProcessor(browser, server.url, 10);
     console.log('page weight:                 ' + `${w.raw} B raw, ${w.gzip} B gzip ` +
                 `(${(w.gzip / 1048576 * 100).toFixed(1)} % of the 1 MiB goal)`);
     for (const row of w.rows) console.log(row);
@@ -172,6 +215,8 @@ const ms = (xs) => xs.map((x) => x.toFixed(0)).join(' ') + ` ms (median ${median
     console.log(`idle main menu, muted:       ${muted.percent} % of one core over 10 s (goal: under 3 %)`);
     console.log(`  [${muted.parts}] ${muted.frames} frames/s, ${muted.wakes} wake-ups/s`);
     console.log(`the browser's floor:         ${floor} % for a 64 x 48 canvas changed 18 times a second in a worker`);
+    console.log(`hidden tab shown again:      ${shown.late} late audio frames in the 3 s after (${shown.played} played)`);
+    console.log(`ScriptProcessor (no worklet): ${script.late} late audio frames over 10 s (${script.played} played)`);
   } finally {
     await browser.close();
     await server.close();

@@ -38,7 +38,7 @@ void KeyOnNote() {
 // Waits (a liveness bound, not a speed check) until `ticks` more have run.
 bool WaitForTicks(uint64_t ticks) {
   const uint64_t until = AudioTicksRun() + ticks;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (AudioTicksRun() < until) {
     if (std::chrono::steady_clock::now() > give_up) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "render/cp437.h"
+#include "text/cp437.h"
 
 struct Snapshot {
   std::string mode;                  // "3" or "13h"

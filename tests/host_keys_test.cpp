@@ -11,8 +11,8 @@
 
 #include "frontends/common/audio_out.h"
 #include "frontends/common/keyboard.h"
-#include "frontends/terminal/host_keys.h"
 #include "frontends/terminal/input.h"
+#include "frontends/terminal/title_note.h"
 
 namespace {
 

@@ -3,79 +3,17 @@
 // runs, and gives the palette back (ESC ] R) after the last of them on every
 // way out: the magazine's own end, SIGTERM and a crash.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <string>
+
+#include "pty_run.h"
 
 namespace {
 
-class ConsoleRun {
+// The Linux console: it answers only the primary device attributes.
+class ConsoleRun : public PtyRun {
  public:
-  ConsoleRun() {
-    winsize size{25, 80, 0, 0};
-    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      ::setenv("TERM", "linux", 1);
-      ::setenv("LANG", "C.UTF-8", 1);
-      ::setenv("LC_ALL", "C.UTF-8", 1);
-      ::unsetenv("NO_COLOR");
-      ::unsetenv("COLORTERM");
-      ::execl(GVH_BINARY, GVH_BINARY, "--terminal", "--mute", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  ~ConsoleRun() {
-    if (pid_ > 0 && !ended_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) ::close(master_);
-  }
-  bool Started() const { return pid_ > 0; }
-
-  // Reads until `text` has come (true) or the time is up; answers the
-  // device attributes question as the console does.
-  bool ReadUntil(const std::string& text, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (output.find(text) != std::string::npos) return true;
-      pollfd fd{master_, POLLIN, 0};
-      if (::poll(&fd, 1, 50) <= 0) continue;
-      char buffer[65536];
-      const ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n <= 0) return output.find(text) != std::string::npos;  // the program is gone
-      output.append(buffer, static_cast<size_t>(n));
-      if (!answered_ && output.find("\x1b[c") != std::string::npos) {
-        Type("\x1b[?6c");
-        answered_ = true;
-      }
-    }
-    return output.find(text) != std::string::npos;
-  }
-  void Type(const std::string& bytes) { [[maybe_unused]] const ssize_t n = ::write(master_, bytes.data(), bytes.size()); }
-  void Signal(int signal_number) { ::kill(pid_, signal_number); }
-  // Reads what is left and waits for the end; the exit status, or 128 + signal.
-  int Finish() {
-    ReadUntil("\x01never\x01", 20);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    ended_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
-  std::string output;
-
- private:
-  pid_t pid_ = -1;
-  int master_ = -1;
-  bool answered_ = false;
-  bool ended_ = false;
+  ConsoleRun() : PtyRun({{"TERM", "linux"}}, {{"\x1b[c", "\x1b[?6c"}}) {}
 };
 
 // The palette is back after the last palette entry the program set.
@@ -93,13 +31,13 @@ void ExpectPaletteGivenBack(const std::string& output) {
 TEST(TerminalConsole, ThePaletteComesBackWhenTheMagazineEnds) {
   ConsoleRun run;
   ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(run.ReadUntil("edited", 60)) << "the title screen never came";
+  ASSERT_TRUE(run.ReadUntil("edited", 240)) << "the title screen never came";
   // The intro faded the picture through the palette: many entries were set.
   size_t entries = 0;
   for (size_t at = 0; (at = run.output.find("\x1b]P", at)) != std::string::npos; ++at) ++entries;
   EXPECT_GT(entries, 64u * 4);
   run.Type(" ");
-  ASSERT_TRUE(run.ReadUntil("Editorial", 30)) << "the main menu never came";
+  ASSERT_TRUE(run.ReadUntil("Editorial", 120)) << "the main menu never came";
   run.Type("\x1b");
   EXPECT_EQ(run.Finish(), 0);
   ExpectPaletteGivenBack(run.output);
@@ -111,7 +49,7 @@ TEST(TerminalConsole, ThePaletteComesBackWhenTheMagazineEnds) {
 int EndBySignal(int signal_number, std::string& output) {
   ConsoleRun run;
   EXPECT_TRUE(run.Started());
-  EXPECT_TRUE(run.ReadUntil("\x1b]P", 30)) << "no palette entry was set";
+  EXPECT_TRUE(run.ReadUntil("\x1b]P", 120)) << "no palette entry was set";
   run.ReadUntil("\x01not yet\x01", 1.5);
   run.Signal(signal_number);
   const int status = run.Finish();

@@ -3,7 +3,7 @@
 # keys go in with send-keys and the screen comes back with capture-pane.
 # The colour depths, the characters of an ASCII locale and the cell mosaics
 # are checked on the screen tmux keeps and on the bytes the magazine sent.
-#   terminal_in_tmux.sh BINARY menus|sigterm|signals|stop|crash|resize|depth-24|depth-256|
+#   terminal_in_tmux.sh BINARY menus|sigterm|signals|stop|suspend|crash|resize|depth-24|depth-256|
 #                              depth-16|no-color|ascii|mosaic-auto|mosaic-sextants|host_keys
 set -euo pipefail
 binary=$(realpath "$1")
@@ -11,11 +11,27 @@ scenario=$2
 command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (./build.sh installs it)" >&2; exit 1; }
 
 work=$(mktemp -d)
-socket="gvh-test-$scenario-$$"
+source "$(dirname "$(realpath "$0")")/wait.sh"
 export TERM=${TERM:-xterm-256color}
 [ "$TERM" = dumb ] && export TERM=xterm-256color
-t() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; rm -rf "$work"; }
+# Each start has a tmux server of its own, on a socket in this run's folder:
+# no other test or run can reach it, and a server still exiting from the step
+# before is never the one the next step talks to.
+step=0
+socket="$work/tmux.$step"
+t() { tmux -S "$socket" -f /dev/null "$@"; }
+next_server() {
+  t kill-server 2>/dev/null || true
+  step=$((step + 1))
+  socket="$work/tmux.$step"
+}
+cleanup() {
+  local s
+  for s in "$work"/tmux.*; do
+    if [ -S "$s" ]; then tmux -S "$s" kill-server 2>/dev/null || true; fi
+  done
+  rm -rf "$work"
+}
 trap cleanup EXIT
 
 # The pane as text: wrapped lines joined, the labels' no-break spaces as spaces.
@@ -27,14 +43,11 @@ fail() {
   [ -f "$work/trace" ] && { echo "--- the trace, keys and exit:" >&2; grep -E 'key|exit' "$work/trace" >&2 || true; }
   exit 1
 }
-# Waits for a condition, for at most 60 s (a slow sanitizer build included).
+# Waits until a condition holds, for at most wait_step_s (a sanitizer build
+# on a loaded machine included).
 eventually() {
   local what=$1; shift
-  for _ in $(seq 600); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  fail "$what"
+  until_holds "$wait_step_s" "$@" || fail "$what"
 }
 # (grep reads it all: with pipefail, a grep -q that stops early fails the pipe.)
 shows() { screen | grep -F -- "$1" >/dev/null; }
@@ -54,17 +67,20 @@ main_menu_or_title() {
   fi
   return 1
 }
-wait_for_main_menu() { eventually "the main menu never showed" main_menu_or_title; }
-# Escape until the magazine ends: it may first close what is open.
+wait_for_main_menu() { until_holds "$wait_long_s" main_menu_or_title || fail "the main menu never showed"; }
+# Escape from the main menu, then the magazine's end. The key is typed again
+# only if the magazine never read it (a key typed while a screen still builds
+# may be dropped); one more Escape after the one read is never read: the end
+# has begun.
+escapes_read() { grep -c ' key 27 1$' "$work/trace" 2>/dev/null || true; }
 escape_to_the_end() {
+  local before
+  before=$(escapes_read)
   for _ in 1 2 3 4; do
     t send-keys -t gvh Escape
-    for _ in $(seq 150); do
-      ended && return 0
-      sleep 0.1
-    done
+    until_holds 30 eval 'ended || [ "$(escapes_read)" -gt "$before" ]' && break
   done
-  fail "Escape did not end the magazine"
+  until_holds "$wait_long_s" ended || fail "Escape did not end the magazine"
 }
 
 # The pane runs the magazine, then prints its status and the terminal's modes.
@@ -157,6 +173,8 @@ case "$scenario" in
     t send-keys -t gvh -l $'\u00a0'
     eventually "the no-break space did not arrive as 255 0" traced "key 255 0"
     eventually "the hidden article did not open" shows "/ 22]"
+    t send-keys -t gvh Escape
+    eventually "Escape did not close the hidden article" eval '! shows "/ 22]" && shows "Back To The Real World"'
     escape_to_the_end
     shows "status=0" || fail "the exit status is not 0"
     # The last page stays above the prompt, as DOS left it.
@@ -186,7 +204,8 @@ case "$scenario" in
     # drawing: the terminal put back, status 128 + the signal's number.
     for signal in INT HUP QUIT USR1 USR2 ALRM PIPE; do
       start 100 30
-      eventually "SIG$signal: the magazine did not start" eval '[ "$(modes)" = "1 0 0" ] && traced "mode 13h"'
+      until_holds "$wait_long_s" eval '[ "$(modes)" = "1 0 0" ] && traced "mode 13h"' ||
+        fail "SIG$signal: the magazine did not start"
       kill -s "$signal" "$(pid)"
       eventually "the magazine did not end on SIG$signal" ended
       status=$((128 + $(kill -l "$signal")))
@@ -194,17 +213,18 @@ case "$scenario" in
       [ "$(grep -v vsync "$work/trace" | tail -n 1 | cut -d' ' -f2-)" = "exit $status" ] ||
         fail "SIG$signal: the trace does not end with exit $status"
       check_terminal_restored
-      t kill-session -t gvh
-      rm -f "$work/trace" "$work/pid" "$work/go"
+      next_server
+      rm -f "$work/trace" "$work/pid" "$work/go" "$work/raw"
     done
     ;;
-  stop)
-    # Stopped from outside (SIGTSTP) under a shell with job control: the shell
-    # gets its terminal back; after `fg` the magazine takes it again.
+  stop | suspend)
+    # Stopped from outside (SIGTSTP), or by Ctrl+Z as in any full-screen
+    # program, under a shell with job control: the shell gets its terminal
+    # back; after `fg` the magazine takes it again and draws its screen anew.
     start_with_job_control
     wait_for_main_menu
-    kill -s TSTP "$(pid)"
-    eventually "the shell did not take over after SIGTSTP" shows "STOPPED-END"
+    if [ "$scenario" = stop ]; then kill -s TSTP "$(pid)"; else t send-keys -t gvh C-z; fi
+    eventually "the shell did not take over after ${scenario/stop/SIGTSTP}" shows "STOPPED-END"
     shows "STOPPED 148" || fail "the shell did not see the magazine stop"
     check_terminal_restored STOPPED STOPPED-END
     shows "Back To The Real World" && fail "the magazine's screen stayed while it was stopped"
@@ -214,14 +234,19 @@ case "$scenario" in
     # Raw again: a key reaches the magazine at once, as itself.
     t send-keys -t gvh Down
     eventually "after fg, Down did not arrive as 0 80" traced "key 0 80"
+    traced "key 26 44" && fail "Ctrl+Z reached the magazine"
     escape_to_the_end
     shows "status=0" || fail "the exit status is not 0"
     check_terminal_restored
     ;;
   resize)
-    start 70 20
-    eventually "no message about the terminal's size" shows "at least 80 x 25"
-    shows "This one is 70 x 20" || fail "the message does not give the size"
+    # The message, wrapped to the width, gives the size needed and the size it has.
+    start 40 12
+    until_holds "$wait_long_s" shows "80 x 25" || fail "no message about the terminal's size"
+    shows "This one is 40 x 12" || fail "the message does not give the size"
+    shows "ends it." || fail "the message is cut at the width"
+    t resize-window -t gvh -x 70 -y 20
+    eventually "the message does not follow the size" shows "This one is 70 x 20"
     t resize-window -t gvh -x 100 -y 30
     wait_for_main_menu
     escape_to_the_end
@@ -281,10 +306,15 @@ case "$scenario" in
     first=0x2596 last=0x259F
     if [ "$scenario" = mosaic-sextants ]; then run_options="--pictures=sextants"; first=0x1FB00 last=0x1FB3B; fi
     start 80 25
-    eventually "the picture never stood" traced "pause 3000"
-    sleep 0.5
-    count=$(screen | perl -CSD -ne '$n += () = /[\x{'"${first#0x}"'}-\x{'"${last#0x}"'}]/g; END { print $n + 0 }')
-    [ "$count" -ge 200 ] || fail "only $count cells of U+${first#0x}..U+${last#0x} in the picture"
+    until_holds "$wait_long_s" traced "pause 3000" || fail "the picture never stood"
+    # The picture stands for 3 s of the program's clock: the pane shows it once
+    # tmux has taken in what the magazine sent.
+    count=0
+    mosaic_shown() {
+      count=$(screen | perl -CSD -ne '$n += () = /[\x{'"${first#0x}"'}-\x{'"${last#0x}"'}]/g; END { print $n + 0 }')
+      [ "$count" -ge 200 ]
+    }
+    until_holds "$wait_step_s" mosaic_shown || fail "only $count cells of U+${first#0x}..U+${last#0x} in the picture"
     if screen | grep -aP '\x1b|\[[0-9;]+[mHJK]|\x{FFFD}' >/dev/null; then fail "stray bytes on the screen"; fi
     grep -q $'\x1b_G' "$work/raw" && grep -q $'\x1bP9;1q' "$work/raw" && fail "an image was sent to a terminal without pictures"
     kill -s TERM "$(cat "$work/pid")"
@@ -296,7 +326,7 @@ case "$scenario" in
     # a moment, then its own title comes back; the title screen, which any key passes, stays and
     # the trace shows no key. A real key still passes it.
     start 100 30
-    eventually "the title screen never showed" shows "edited by"
+    until_holds "$wait_long_s" shows "edited by" || fail "the title screen never showed"
     # (Set now: tmux takes the start-up's kitty query, an APC string, for a title.)
     t select-pane -t gvh -T "before the run"
     title_is() { [ "$(t display -p -t gvh '#{pane_title}')" = "$1" ]; }

@@ -109,6 +109,47 @@ TEST(TerminalInput, ALoneEscapeIsTheEscapeKeyOnceTheTimeoutPasses) {
   for (const Case& c : cases) EXPECT_EQ(Show(Decode(c.bytes)), Show(c.keys)) << "bytes: " << c.bytes + 1;
 }
 
+// kitty's own form for keys that have no other (CSI code ; modifiers u), and
+// Alt held while numeric-keypad digits are typed: the code, as the BIOS makes it.
+TEST(TerminalInput, KittysKeyFormsAndAltWithKeypadDigitsGiveThePcsKeys) {
+  const Case cases[] = {
+      {"\x1b[57401;3u\x1b[57404;3u\x1b[57404;3u", {{255, 0}}},  // Alt + 2 5 5
+      {"\x1b[57399;3u\x1b[57405;3u\x1b[57404;3u", {{65, 0}}},   // Alt + 0 6 5
+      {"\x1b[57401;131u\x1b[57404;131u\x1b[57404;131u", {{255, 0}}},  // with Num Lock
+      {"\x1b[57400;3u\x1b[57405;3u\x1b[57407;3u", {{168, 0}}},  // 1 6 8
+      {"\x1b[57402;3u\x1b[57399;3u\x1b[57399;3u", {{44, 0}}},   // 300, modulo 256
+      {"\x1b[57405;3u\x1b[57404;3ua", {{65, 0}, {'a', 0x1E}}},  // another key ends it first
+      {"\x1b[57401;3u\x1b[57409;3u", {{2, 0}, KeyForCharacter('.')}},
+      {"\x1b[57399;3ua", {{'a', 0x1E}}},                           // code 0 gives nothing
+      {"\x1b[57401u\x1b[57414u", {KeyForCharacter('2'), {13, 0x1C}}},  // keypad without Alt
+      {"\x1b[57419u\x1b[57424;5u", {kUp, {0, 0x75}}},              // keypad arrows, Ctrl+End
+      {"\x1b[122;5u", {kSuspendKey}},                              // Ctrl+Z
+      {"\x1b[99;5u", {{3, 0x2E}}},                                 // Ctrl+C
+      {"\x1b[27u", {kEscape}}, {"\x1b[13;3u", {{0, 0x1C}}}, {"\x1b[9;2u", {{0, 0x0F}}},
+      {"\x1b[97;3u", {{0, 0x1E}}}, {"\x1b[97;2u", {{'A', 0x1E}}}, {"\x1b[233u", {{130, 0}}},
+      {"\x1b[1114112u", {}}, {"\x1b[57401:3u", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Show(Decode(c.bytes)), Show(c.keys)) << "bytes: " << c.bytes + 1;
+  // Two digits and no more: the code comes when the time for a third has passed.
+  InputDecoder decoder;
+  Keys keys;
+  const std::string two = "\x1b[57405;3u\x1b[57404;3u";
+  DecodeBytes(decoder, reinterpret_cast<const uint8_t*>(two.data()), two.size(), keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(ComposePending(decoder));
+  DecodeTimeout(decoder, keys);  // the Escape timeout is not it
+  EXPECT_TRUE(keys.empty());
+  ComposeTimeout(decoder, keys);
+  EXPECT_EQ(Show(keys), Show({{65, 0}}));
+  EXPECT_FALSE(ComposePending(decoder));
+  // A lone Escape after digits: the code, then Escape.
+  keys.clear();
+  const std::string then_escape = "\x1b[57401;3u\x1b";
+  DecodeBytes(decoder, reinterpret_cast<const uint8_t*>(then_escape.data()), then_escape.size(), keys);
+  DecodeTimeout(decoder, keys);
+  EXPECT_EQ(Show(keys), Show({{2, 0}, kEscape}));
+}
+
 TEST(TerminalInput, ATerminalsLateAnswersAreNoKeys) {
   const Case cases[] = {
       {"\x1b_Gi=31;OK\x1b\\a", {{'a', 0x1E}}},                 // kitty's answer (APC)

@@ -267,10 +267,10 @@ TEST(TerminalLook, TheLinuxConsolesPaletteCarriesTheFadeAndTheCellsStayPut) {
   EncodeFrame(t, ComposeFrame(page.Screen(), 80, 25, look), fade, look);
   EXPECT_NE(fade.find(ConsolePaletteEntry(1, 0x550000)), std::string::npos) << fade;
   EXPECT_EQ(fade.find(ConsolePaletteEntry(0, 0)), std::string::npos);
-  // Nothing but palette entries inside the update.
+  // Nothing but palette entries.
   std::string rest = fade;
   for (size_t at; (at = rest.find("\x1b]P")) != std::string::npos;) rest.erase(at, 10);
-  EXPECT_EQ(rest, "\x1b[?2026h\x1b[?2026l");
+  EXPECT_EQ(rest, "");
 }
 
 TEST(TerminalLook, TheProbesAnswersAreReadAndKeysTypedMeanwhileKept) {

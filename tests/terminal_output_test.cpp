@@ -312,12 +312,12 @@ TEST(TerminalOutput, OnlyChangedCellsAreSent) {
   EXPECT_EQ(second, "");  // nothing changed, nothing sent
   s.Set(40, 12, 0xDB, 0x0E);
   EncodeFrame(terminal, ComposeFrame(s.Screen(), 80, 25), third);
-  EXPECT_EQ(third, "\x1b[?2026h\x1b[13;41H\x1b[38;2;255;255;85m\xe2\x96\x88\x1b[?2026l");
+  EXPECT_EQ(third, "\x1b[13;41H\x1b[38;2;255;255;85m\xe2\x96\x88");
   // Two changes in a row: one move, the pen set once.
   s.Set(10, 3, 'h', 0x0E);
   s.Set(11, 3, 'i', 0x0E);
   EncodeFrame(terminal, ComposeFrame(s.Screen(), 80, 25), fourth);
-  EXPECT_EQ(fourth, "\x1b[?2026h\x1b[4;11Hhi\x1b[?2026l");
+  EXPECT_EQ(fourth, "\x1b[4;11Hhi");
   // A fade of a colour that covers the screen rewrites it all, yet with one
   // SGR for the lot, not one a cell.
   s.dac[0] = 10;
@@ -354,6 +354,42 @@ TEST(TerminalOutput, TheClosingPageIsWrittenInLineAndKeepsRowsDownToTheCursor) {
   EXPECT_EQ(uint32_t{e.At(79, 4).glyph}, 0xA0u);
   EXPECT_EQ(e.At(79, 4).bg, 0xAA0000u);
   EXPECT_EQ(e.pen.fg, kUnset);  // the terminal's own colours again for the prompt
+}
+
+}  // namespace
+
+namespace {
+
+// The lines a terminal shows after the message's bytes (each after a cursor move).
+std::vector<std::string> MessageLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (size_t at = bytes.find(";1H"); at != std::string::npos; at = bytes.find(";1H", at)) {
+    at += 3;
+    lines.push_back(bytes.substr(at, bytes.find('\x1b', at) - at));
+  }
+  return lines;
+}
+
+TEST(TerminalOutput, TheTooSmallMessageIsWrappedToTheWidthAndKeepsTheSizesWhole) {
+  struct Case {
+    int columns, rows;
+  };
+  for (const Case c : {Case{79, 25}, Case{40, 12}, Case{24, 10}, Case{12, 30}, Case{40, 3}}) {
+    const std::vector<std::string> lines = MessageLines(TooSmallMessage(c.columns, c.rows, 80, 25));
+    std::string all;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), static_cast<size_t>(c.columns)) << c.columns << "x" << c.rows << ": " << line;
+      all += line + " ";  // (a line break reads as a space)
+    }
+    EXPECT_LE(lines.size(), static_cast<size_t>(c.rows)) << all;
+    if (c.rows < 6) continue;  // (too few rows for all of it)
+    const std::string here = std::to_string(c.columns) + " x " + std::to_string(c.rows);
+    EXPECT_NE(all.find("80 x 25"), std::string::npos) << all;
+    EXPECT_NE(all.find(here), std::string::npos) << all;
+    EXPECT_NE(all.find("Ctrl+C ends it."), std::string::npos) << all;
+  }
+  // Wide enough: one sentence a line.
+  EXPECT_EQ(MessageLines(TooSmallMessage(79, 25, 80, 25)).size(), 3u);
 }
 
 }  // namespace

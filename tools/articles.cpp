@@ -4,7 +4,11 @@
 // a C++ source. Any broken rule stops the build with a message naming the
 // article, the rule and the figures; nothing is written then.
 //
-// usage: articles_tool SOURCE_FOLDER OUTPUT.cpp
+// The French edition is the magazine as it was made: its figures are fixed and
+// checked. A translated edition (--edition=en) keeps every rule of the format
+// but measures its own figures and writes them as its catalogue.
+//
+// usage: articles_tool [--edition=en] SOURCE_FOLDER OUTPUT.cpp
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -16,10 +20,11 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
-#include "render/cp437.h"
-#include "render/utf8.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +38,7 @@ constexpr size_t kGroupLimitBytes = 65536;  // the cursor addresses a group modu
 constexpr char kTitlePrefix[] = "TITRE  : ";
 constexpr char kAuthorPrefix[] = "AUTEUR : ";
 constexpr size_t kPrefixChars = 9;
+constexpr int kLineBufferLines = 500;  // the viewer shows no line past its buffer
 
 // What each stored article must measure, in storage order. The viewer's
 // LineCount is the stored lines less the empty lines between header and body.
@@ -140,9 +146,9 @@ bool ConvertSource(int article, const std::string& source, std::vector<std::stri
   return ok;
 }
 
-// Checks the header, the line lengths and the figures of one converted article.
-void CheckArticle(int article, const std::vector<std::string>& lines) {
-  const Figures& want = kCatalogue[article];
+// Checks the header, the line lengths and, when `want` is given, the figures of
+// one converted article.
+void CheckArticle(int article, const std::vector<std::string>& lines, const Figures* want) {
   long text_bytes = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     text_bytes += static_cast<long>(lines[i].size()) + 2;
@@ -171,17 +177,21 @@ void CheckArticle(int article, const std::vector<std::string>& lines) {
   size_t body = 2;
   while (body < lines.size() && lines[body].empty()) ++body;
   if (body >= lines.size()) Problem(article, ": no body after the header");
-
-  if (text_bytes != want.text_bytes)
-    Problem(article, ": " + Grouped(text_bytes) + " bytes, want " + Grouped(want.text_bytes));
   const long stored = static_cast<long>(lines.size());
-  if (stored != want.stored_lines)
-    Problem(article, ": " + Grouped(stored) + " stored lines, want " + Grouped(want.stored_lines));
   const long line_count = stored - static_cast<long>(body - 2);
-  if (line_count != want.line_count)
-    Problem(article, ": LineCount " + Grouped(line_count) + ", want " + Grouped(want.line_count) +
+  if (line_count > kLineBufferLines)
+    Problem(article, ": LineCount " + Grouped(line_count) + ", at most " +
+                         Grouped(kLineBufferLines) + " (the viewer's buffer)");
+  if (want == nullptr) return;
+
+  if (text_bytes != want->text_bytes)
+    Problem(article, ": " + Grouped(text_bytes) + " bytes, want " + Grouped(want->text_bytes));
+  if (stored != want->stored_lines)
+    Problem(article, ": " + Grouped(stored) + " stored lines, want " + Grouped(want->stored_lines));
+  if (line_count != want->line_count)
+    Problem(article, ": LineCount " + Grouped(line_count) + ", want " + Grouped(want->line_count) +
                          " (" + std::to_string(body - 2) + " empty lines before the body, want " +
-                         std::to_string(want.stored_lines - want.line_count) + ")");
+                         std::to_string(want->stored_lines - want->line_count) + ")");
 }
 
 // Finds NN-*.txt for every article number; reports missing, doubled and stray ones.
@@ -241,8 +251,40 @@ void WriteArray(std::ostream& out, const char* name, const std::vector<uint8_t>&
   out << "\n};\n";
 }
 
-bool WriteSource(const fs::path& output, const std::vector<uint8_t>& group_a,
-                 const std::vector<uint8_t>& group_b) {
+// Where each article's length field sits: article 1 alone in group A, the
+// others back to back in group B.
+std::vector<std::pair<int, size_t>> Catalogue(const std::vector<std::string> (&articles)[kArticleCount + 1]) {
+  std::vector<std::pair<int, size_t>> refs;
+  size_t offset_b = 0;
+  for (int article = 1; article <= kArticleCount; ++article) {
+    if (article == 1) {
+      refs.emplace_back(0, 0);
+      continue;
+    }
+    refs.emplace_back(1, offset_b);
+    offset_b += 4;
+    for (const std::string& line : articles[article]) offset_b += line.size() + 2;
+  }
+  return refs;
+}
+
+void WriteEnglish(std::ostream& out, const std::vector<uint8_t>& group_a,
+                  const std::vector<uint8_t>& group_b,
+                  const std::vector<std::pair<int, size_t>>& refs) {
+  out << "namespace {\n";
+  WriteArray(out, "kGroupA", group_a);
+  WriteArray(out, "kGroupB", group_b);
+  out << "}  // namespace\n\n"
+         "const std::span<const uint8_t> EnglishArticleGroups[2] = {kGroupA, kGroupB};\n"
+         "const ArticleRef EnglishArticleCatalogue[13] = {\n";
+  for (const auto& [group, offset] : refs)
+    out << "    {" << group << ", " << offset << "},\n";
+  out << "};\n";
+}
+
+bool WriteSource(const fs::path& output, bool english, const std::vector<uint8_t>& group_a,
+                 const std::vector<uint8_t>& group_b,
+                 const std::vector<std::pair<int, size_t>>& refs) {
   std::error_code error;
   fs::create_directories(output.parent_path(), error);
   const fs::path temporary = output.string() + ".partial";
@@ -250,9 +292,13 @@ bool WriteSource(const fs::path& output, const std::vector<uint8_t>& group_a,
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out << "// Generated by tools/articles.cpp from assets/articles: edit the sources, not this.\n"
            "#include \"content/articles.h\"\n\n";
-    WriteArray(out, "ArticleGroupA", group_a);
-    out << "\n";
-    WriteArray(out, "ArticleGroupB", group_b);
+    if (english) {
+      WriteEnglish(out, group_a, group_b, refs);
+    } else {
+      WriteArray(out, "ArticleGroupA", group_a);
+      out << "\n";
+      WriteArray(out, "ArticleGroupB", group_b);
+    }
     out.close();
     if (!out) return false;
   }
@@ -263,12 +309,13 @@ bool WriteSource(const fs::path& output, const std::vector<uint8_t>& group_a,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s SOURCE_FOLDER OUTPUT.cpp\n", argv[0]);
+  const bool english = argc == 4 && std::string(argv[1]) == "--edition=en";
+  if (argc != 3 && !english) {
+    std::fprintf(stderr, "usage: %s [--edition=en] SOURCE_FOLDER OUTPUT.cpp\n", argv[0]);
     return 2;
   }
-  const fs::path folder = argv[1];
-  const fs::path output = argv[2];
+  const fs::path folder = argv[english ? 2 : 1];
+  const fs::path output = argv[english ? 3 : 2];
 
   std::vector<std::string> articles[kArticleCount + 1];
   for (const auto& [article, path] : FindSources(folder)) {
@@ -278,7 +325,8 @@ int main(int argc, char** argv) {
       Problem(article, ": cannot read " + path.string());
       continue;
     }
-    if (ConvertSource(article, source, articles[article])) CheckArticle(article, articles[article]);
+    if (ConvertSource(article, source, articles[article]))
+      CheckArticle(article, articles[article], english ? nullptr : &kCatalogue[article]);
   }
 
   std::vector<uint8_t> group_a, group_b;
@@ -286,6 +334,13 @@ int main(int argc, char** argv) {
     AppendArticle(group_a, articles[1]);
     for (int article = 2; article <= kArticleCount; ++article)
       AppendArticle(group_b, articles[article]);
+    for (const auto* group : {&group_a, &group_b}) {
+      if (group->size() > kGroupLimitBytes)
+        Note("articles: a group of " + Grouped(static_cast<long>(group->size())) +
+             " bytes, at most " + Grouped(kGroupLimitBytes));
+    }
+  }
+  if (state.problems.empty() && !english) {
     // Follows from the figures above; checked so the two tables cannot drift apart.
     if (group_a.size() != kGroupABytes)
       Note("articles: group A of " + Grouped(static_cast<long>(group_a.size())) + " bytes, want " +
@@ -304,7 +359,7 @@ int main(int argc, char** argv) {
     fs::remove(output, ignored);  // never leave an older, valid-looking output behind
     return 1;
   }
-  if (!WriteSource(output, group_a, group_b)) {
+  if (!WriteSource(output, english, group_a, group_b, Catalogue(articles))) {
     std::fprintf(stderr, "articles: cannot write %s\n", output.string().c_str());
     return 1;
   }

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cpp_bytes.h"
-#include "render/cp437.h"
+#include "text/cp437.h"
 #include "png_read.h"
 
 namespace {

@@ -6,7 +6,7 @@ find_package(Freetype REQUIRED)
 set(GVH_ROM_FONT /usr/share/fonts/pc/Px_IBM_BIOS.ttf CACHE FILEPATH "The PC BIOS's 8x8 font, on its pixel grid")
 add_executable(fontconv tools/fontconv.cpp)
 target_compile_options(fontconv PRIVATE ${GVH_WARNINGS})
-target_link_libraries(fontconv PRIVATE codepage PkgConfig::PNG Freetype::Freetype)
+target_link_libraries(fontconv PRIVATE text PkgConfig::PNG Freetype::Freetype)
 set(font_dir ${GVH_GENERATED}/fonts)
 add_custom_command(
   OUTPUT ${GVH_GENERATED}/platform/fonts.cpp

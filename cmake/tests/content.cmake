@@ -5,6 +5,7 @@ file(GENERATE OUTPUT ${GVH_GENERATED}/tests/articles_tool.h CONTENT
 #pragma once
 constexpr char kArticlesToolPath[] = \"$<TARGET_FILE:articles_tool>\";
 constexpr char kArticleSourcesPath[] = \"${GVH_ARTICLE_SOURCES}\";
+constexpr char kEnglishArticleSourcesPath[] = \"${GVH_ENGLISH_ARTICLE_SOURCES}\";
 ")
 
 target_compile_definitions(unit_tests PRIVATE

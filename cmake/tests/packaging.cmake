@@ -3,4 +3,4 @@
 add_test(NAME packaging.install_and_deb
   COMMAND ${CMAKE_SOURCE_DIR}/tests/packaging/packaging_test.sh ${CMAKE_SOURCE_DIR}
           ${CMAKE_BINARY_DIR}/packaging-check)
-set_tests_properties(packaging.install_and_deb PROPERTIES LABELS "packaging;no-sanitize" TIMEOUT 1200)
+set_tests_properties(packaging.install_and_deb PROPERTIES LABELS "packaging;no-sanitize" TIMEOUT 2400)

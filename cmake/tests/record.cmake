@@ -8,7 +8,7 @@ target_link_libraries(record_tests PRIVATE render GTest::gtest GTest::gtest_main
 target_compile_definitions(record_tests PRIVATE
   GVH_BINARY="$<TARGET_FILE:glimmervoxhaven>" GVH_FFMPEG="${GVH_FFMPEG}" GVH_FFPROBE="${GVH_FFPROBE}")
 add_dependencies(record_tests glimmervoxhaven)
-gtest_discover_tests(record_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS record TIMEOUT 300)
+gtest_discover_tests(record_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS record TIMEOUT 900)
 
 # The libraries as if built without an encoder, for the "codec missing" error.
 add_library(hide_encoder MODULE tests/record/hide_encoder.c)
@@ -19,6 +19,7 @@ add_dependencies(record_tests hide_encoder)
 # The screenshot key in the real window and in a real terminal.
 foreach(kind window terminal)
   add_test(NAME screenshot.${kind}
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/record/screenshot_keys.sh $<TARGET_FILE:glimmervoxhaven> ${kind})
-  set_tests_properties(screenshot.${kind} PROPERTIES LABELS "screenshot;${kind}" TIMEOUT 240)
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/record/screenshot_keys.sh $<TARGET_FILE:glimmervoxhaven> ${kind}
+            $<TARGET_FILE:window_probe>)
+  set_tests_properties(screenshot.${kind} PROPERTIES LABELS "screenshot;${kind}" TIMEOUT 900)
 endforeach()

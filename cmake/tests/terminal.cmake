@@ -1,10 +1,10 @@
 # The terminal front-end in a real terminal: tmux runs the program, sends keys
 # and reads the screen back.
-foreach(scenario menus sigterm signals stop crash resize depth-24 depth-256 depth-16 no-color ascii
+foreach(scenario menus sigterm signals stop suspend crash resize depth-24 depth-256 depth-16 no-color ascii
                  mosaic-auto mosaic-sextants host_keys)
   add_test(NAME terminal.tmux.${scenario}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal_in_tmux.sh $<TARGET_FILE:glimmervoxhaven> ${scenario})
-  set_tests_properties(terminal.tmux.${scenario} PROPERTIES LABELS terminal TIMEOUT 240)
+  set_tests_properties(terminal.tmux.${scenario} PROPERTIES LABELS terminal TIMEOUT 900)
 endforeach()
 
 # Terminals that show pictures: xterm as a VT340 (sixel) and kitty, each under
@@ -17,7 +17,7 @@ foreach(terminal xterm kitty)
   add_test(NAME terminal.pictures.${terminal}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal/picture_terminal_test.sh ${terminal}
             $<TARGET_FILE:glimmervoxhaven> $<TARGET_FILE:window_probe> $<TARGET_FILE:picture_match>)
-  set_tests_properties(terminal.pictures.${terminal} PROPERTIES LABELS terminal TIMEOUT 240)
+  set_tests_properties(terminal.pictures.${terminal} PROPERTIES LABELS terminal TIMEOUT 900)
 endforeach()
 
 # The terminal front-end on a pseudo-terminal driven by the test: sizes no

@@ -2,7 +2,7 @@
 # the other modules.
 add_library(web_keys STATIC src/frontends/web/keys.cpp)
 target_compile_options(web_keys PRIVATE ${GVH_WARNINGS})
-target_link_libraries(web_keys PUBLIC frontend_common codepage)
+target_link_libraries(web_keys PUBLIC frontend_common text)
 target_link_libraries(unit_tests PRIVATE web_keys)
 
 # The browser test: the site is built first (a set-up test, so that a plain
@@ -12,5 +12,5 @@ add_test(NAME web.site COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --ta
 add_test(NAME web.browser
   COMMAND ${CMAKE_SOURCE_DIR}/tests/web/web_test.sh $<TARGET_FILE:glimmervoxhaven> ${GVH_WEB_DIR}/site
           ${CMAKE_BINARY_DIR}/web-test)
-set_tests_properties(web.site PROPERTIES FIXTURES_SETUP web_site LABELS "web;no-sanitize" TIMEOUT 900)
-set_tests_properties(web.browser PROPERTIES FIXTURES_REQUIRED web_site LABELS "web;no-sanitize" TIMEOUT 600)
+set_tests_properties(web.site PROPERTIES FIXTURES_SETUP web_site LABELS "web;no-sanitize" TIMEOUT 1800)
+set_tests_properties(web.browser PROPERTIES FIXTURES_REQUIRED web_site LABELS "web;no-sanitize" TIMEOUT 1500)

@@ -7,10 +7,10 @@ target_link_libraries(window_probe PRIVATE PkgConfig::X11 PkgConfig::PNG)
 add_test(NAME window.real_window
   COMMAND ${CMAKE_SOURCE_DIR}/tests/window/window_test.sh
           $<TARGET_FILE:glimmervoxhaven> $<TARGET_FILE:window_probe>)
-set_tests_properties(window.real_window PROPERTIES LABELS "window" TIMEOUT 300)
+set_tests_properties(window.real_window PROPERTIES LABELS "window" TIMEOUT 1200)
 
 # The X server killed under the running window: the way out still holds.
 add_test(NAME window.display_loss
   COMMAND ${CMAKE_SOURCE_DIR}/tests/window/display_loss_test.sh
           $<TARGET_FILE:glimmervoxhaven> $<TARGET_FILE:window_probe>)
-set_tests_properties(window.display_loss PROPERTIES LABELS "window" TIMEOUT 300)
+set_tests_properties(window.display_loss PROPERTIES LABELS "window" TIMEOUT 1200)

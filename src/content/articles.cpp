@@ -20,9 +20,18 @@ constexpr int kArticleCount = static_cast<int>(sizeof kCatalogue / sizeof kCatal
 // Names no group, so ArticleGroupBytes gives nothing for it.
 constexpr ArticleRef kNoArticle = {0xFFFF, 0};
 
+struct {
+  Edition edition = Edition::kFrench;
+} state = {};
+
 }  // namespace
 
+void SelectEdition(Edition edition) { state.edition = edition; }
+Edition SelectedEdition() { return state.edition; }
+
 std::span<const uint8_t> ArticleGroupBytes(uint16_t group) {
+  if (state.edition == Edition::kEnglish)
+    return group < 2 ? EnglishArticleGroups[group] : std::span<const uint8_t>{};
   switch (group) {
     case kArticleGroupA:
       return ArticleGroupA;
@@ -35,5 +44,6 @@ std::span<const uint8_t> ArticleGroupBytes(uint16_t group) {
 
 ArticleRef ArticleRefOf(int number) {
   if (number < 1 || number > kArticleCount) return kNoArticle;
+  if (state.edition == Edition::kEnglish) return EnglishArticleCatalogue[number - 1];
   return kCatalogue[number - 1];
 }

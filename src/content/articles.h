@@ -23,3 +23,15 @@ std::span<const uint8_t> ArticleGroupBytes(uint16_t group);
 
 // The catalogue entry of article number 1..13, in storage order.
 ArticleRef ArticleRefOf(int number);
+
+// Which edition's articles the two functions above give: the French one, as the
+// magazine was made, unless the host chose the English translation before the
+// run. Both editions share the stored format; only the figures differ.
+enum class Edition : uint8_t { kFrench, kEnglish };
+void SelectEdition(Edition edition);
+Edition SelectedEdition();
+
+// The English edition, generated from assets/articles-en: its two groups and
+// the catalogue measured from them.
+extern const std::span<const uint8_t> EnglishArticleGroups[2];
+extern const ArticleRef EnglishArticleCatalogue[13];

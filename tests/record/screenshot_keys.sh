@@ -4,19 +4,21 @@
 # user-dirs.dirs names, the same file as the headless snapshot of that menu,
 # says where (the title bar and standard error; the terminal's after the run),
 # a second press makes a second file, and the magazine never gets the key.
-#   screenshot_keys.sh BINARY window|terminal
+#   screenshot_keys.sh BINARY window|terminal WINDOW_PROBE
 set -euo pipefail
 bin=$(realpath "$1")
 kind=$2
+probe=$(realpath "$3")
+here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
-export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/../window/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-pids=()
-socket="gvh-shot-$$"
-t() { tmux -L "$socket" -f /dev/null "$@"; }
+source "$here/../wait.sh"
+source "$here/../window/display.sh"
+# The terminal's tmux server: on a socket in this run's folder, no other run's.
+t() { tmux -S "$work/tmux.socket" -f /dev/null "$@"; }
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  [ "$kind" = terminal ] && { t kill-server 2>/dev/null || true; }
-  [ -n "${SHOT_TEST_KEEP:-}" ] && echo "kept $work" >&2 || rm -rf "$work"
+  if [ "$kind" = terminal ]; then t kill-server 2>/dev/null || true; fi
+  stop_processes
+  if [ -n "${SHOT_TEST_KEEP:-}" ]; then echo "kept $work" >&2; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 fail() {
@@ -25,10 +27,9 @@ fail() {
   [ -s "$work/run/stderr" ] && cat "$work/run/stderr" >&2
   exit 1
 }
-eventually() {  # what, command...: for at most 60 s
+eventually() {  # what, command...: until it holds, at most wait_step_s
   local what=$1; shift
-  for _ in $(seq 600); do "$@" && return 0; sleep 0.1; done
-  fail "$what"
+  until_holds "$wait_step_s" "$@" || fail "$what"
 }
 traced() { grep -qxE "[0-9]+ $1" "$work/run/trace" 2>/dev/null; }
 shots() { find "$work/home/Bilder" -name 'glimmervoxhaven-*.png' | sort; }
@@ -44,32 +45,36 @@ unset XDG_PICTURES_DIR
 
 case "$kind" in
   window)
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    exec 3>&-
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    export DISPLAY=":$(head -n 1 "$work/display")"
-    openbox --sm-disable >"$work/wm.log" 2>&1 &
-    pids+=($!)
+    start_display "$work" "$probe"
     (cd "$work/run" && exec "$bin" --window --mute --trace=trace 2>stderr) &
     app=$!
-    pids+=("$app")
-    window=""
-    find_window() { window=$(xdotool search --name "Glimmervoxhaven Issue #2" 2>/dev/null | head -n 1); [ -n "$window" ]; }
-    eventually "the window did not open" find_window
-    press() { xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key --delay 60 "$@"; }
+    window=$("$probe" find "Glimmervoxhaven Issue #2" "$wait_long_s") || fail "the window did not open"
+    press() { timeout 20 xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key --delay 60 "$@"; }
+    # The main menu drawn whole: the window shows the headless snapshot.
+    menu_drawn() { "$probe" match "$window" "$work/refs/menu.png" 1 2>/dev/null; }
+    running() { kill -0 "$app" 2>/dev/null; }
     ;;
   terminal)
     export TERM=xterm-256color
     t new-session -d -s gvh -x 100 -y 30 \
-      "cd '$work/run' && sh -c 'echo \$\$ > pid; exec \"$bin\" --terminal --mute --trace=trace 2>stderr'; sleep 600"
-    eventually "the magazine did not start" test -s "$work/run/pid"
+      "cd '$work/run' && LANG=C.UTF-8 LC_ALL=C.UTF-8 sh -c 'echo \$\$ > pid; exec \"$bin\" --terminal --mute --trace=trace 2>stderr'; sleep 600"
+    until_holds "$wait_long_s" test -s "$work/run/pid" || fail "the magazine did not start"
     app=$(cat "$work/run/pid")
     press() { for key in "$@"; do [ "$key" = ctrl+F5 ] && key=C-F5; [ "$key" = space ] && key=Space; t send-keys -t gvh "$key"; done; }
+    # The main menu drawn whole: the pane's text, where the 80 x 25 page stands
+    # centred in it, is the headless snapshot's in the banner (rows 1-12) and
+    # the menu's frame (columns 1-30 of rows 13-20); runners (_) move elsewhere.
+    sed -n '/^rows$/,/^attributes$/p' "$work/refs/menu.txt" | sed '1d;$d' >"$work/menu-rows"
+    still_text() { perl -CSD -ne 'chomp; $_ .= " " x 80; print $. <= 12 ? substr($_, 0, 80) : $. <= 20 ? substr($_, 0, 30) : "", "\n" if $. <= 20'; }
+    still_text <"$work/menu-rows" >"$work/menu-still"
+    menu_drawn() {
+      t capture-pane -p -t gvh | sed -n '3,22p' | perl -CSD -ne 'chomp; $_ .= " " x 100; print substr($_, 10, 80), "\n"' |
+        still_text >"$work/pane-still"
+      cmp -s "$work/menu-still" "$work/pane-still"
+    }
+    running() { kill -0 "$app" 2>/dev/null; }
     ;;
 esac
-
 # The title screen takes a space once the intro is over (pressed again while
 # none arrives: a window can open before it can take keys); the menu then waits.
 last_press=-2
@@ -81,9 +86,10 @@ space_taken() {
   fi
   return 1
 }
-eventually "the title screen did not take the space" space_taken
-# The curtain and the growing frame follow; the menu has settled when the
-# program stops waiting for retraces (slow builds take longer than fast ones).
+until_holds "$wait_long_s" space_taken || fail "the title screen did not take the space"
+# The curtain and the growing frame follow. The menu is ready for the key once
+# it is drawn whole and the program has stopped waiting for retraces.
+eventually "the main menu was not drawn as the headless snapshot" menu_drawn
 settled() {
   local before after
   before=$(grep -c ' vsync$' "$work/run/trace")
@@ -95,12 +101,13 @@ eventually "the main menu did not settle" settled
 press ctrl+F5
 eventually "Ctrl+F5 made no screenshot" shot_count 1
 first=$(shots | head -n 1)
-# The title bar says where for 2 s: read it at once, before the slower checks.
+# The title bar says where for 2 s from when it is set (just after the file).
 if [ "$kind" = window ]; then
-  name=$(xdotool getwindowname "$window")
-  [[ "$name" == *"screenshot saved: $first"* ]] || fail "the title bar says '$name'"
+  name=""
+  title_says() { name=$(xdotool getwindowname "$window"); [[ "$name" == *"screenshot saved: $first"* ]]; }
+  until_holds 10 title_says || fail "the title bar says '$name'"
 fi
-sleep 0.5
+# The file is written whole under another name, then renamed: it is complete now.
 # The runners go on crossing the blank cells; the banner (rows 1-12) and the
 # menu's frame (columns 1-30 of rows 13-20) stand still.
 region() { ffmpeg -v error -i "$1" -vf "crop=$2" -f rawvideo -pix_fmt rgb24 - | md5sum; }
@@ -112,9 +119,17 @@ for box in 720:192:0:0 270:128:0:192; do
 done
 press ctrl+F5
 eventually "the second Ctrl+F5 made no second screenshot" shot_count 2
-sleep 0.5
+second=$(shots | tail -n 1)
+# The window says so on standard error at once; wait for that line before the
+# end, so that the end cannot cut it off. The terminal says so after the run.
+if [ "$kind" = window ]; then
+  eventually "standard error does not say $second" grep -qxF "glimmervoxhaven: screenshot saved: $second" "$work/run/stderr"
+fi
 kill -TERM "$app"
-if [ "$kind" = window ]; then wait "$app" || true; else eventually "the magazine did not end" traced "exit [0-9]+"; sleep 0.5; fi
+# Ended: the process is gone (the window's is this shell's child; the terminal's is the pane's).
+if [ "$kind" = window ]; then wait "$app" || true; app=""; fi
+until_holds "$wait_step_s" eval '! running' || fail "the magazine did not end on SIGTERM"
+traced "exit [0-9]+" || fail "the trace does not show the end"
 traced "key 0 98" && fail "the magazine got Ctrl+F5"
 for shot in $(shots); do
   grep -qxF "glimmervoxhaven: screenshot saved: $shot" "$work/run/stderr" || fail "standard error does not say $shot"

@@ -13,7 +13,7 @@ bin=$(realpath "$2")
 probe=$(realpath "$3")
 match=$(realpath "$4")
 work=$(mktemp -d)
-source "$(dirname "$(realpath "$0")")/../window/display.sh"
+source "$(dirname "$(realpath "$0")")/../window/display.sh"  # (and ../wait.sh)
 term=""
 cleanup() {
   if [ -n "$term" ]; then kill "$term" 2>/dev/null || true; wait "$term" 2>/dev/null || true; fi
@@ -60,15 +60,15 @@ case "$terminal" in
   *) fail "no such terminal here: $terminal" ;;
 esac
 term=$!
-wid=$("$probe" find gvh-term 30) || fail "no $terminal window appeared: $(cat "$work/terminal.log")"
+wid=$("$probe" find gvh-term "$wait_long_s") || fail "no $terminal window appeared: $(cat "$work/terminal.log")"
 # The terminal's screen as text, into $work/dump.
 dump_screen() {
   rm -f "$work"/screen* "$work/dump"
   case "$terminal" in
     xterm)
       xdotool key --window "$wid" ctrl+shift+F10 2>/dev/null
-      for _ in $(seq 20); do compgen -G "$work/screen*" >/dev/null && break; sleep 0.05; done
-      compgen -G "$work/screen*" >/dev/null || return 1
+      # (A dump still being written only fails this look; the caller looks again.)
+      until_holds 10 compgen -G "$work/screen*" >/dev/null || return 1
       sleep 0.1
       cat "$work"/screen* >"$work/dump" ;;
     kitty) kitty @ --to "unix:$work/kitty.socket" get-text --extent screen >"$work/dump" 2>/dev/null ;;
@@ -81,17 +81,25 @@ press() {  # space | escape
   esac
 }
 
-# --- The picture: screenshots until one matches, while it stands (3 s) --------
-matched=""
-for _ in $(seq 600); do
-  if "$probe" grab "$wid" "$work/shot.png" 2>/dev/null && "$match" "$work/refs/picture.png" "$work/shot.png" >"$work/verdict"; then
-    matched=yes
-    break
-  fi
-  grep -q "^[0-9]* mode 3$" "$work/trace" 2>/dev/null && [ "$(grep -c 'mode 3$' "$work/trace")" -ge 2 ] && break
-  sleep 0.1
+# --- The picture: screenshots while it stands (3 s), then compared ------------
+# Grabbing is quick and comparing is slow: the screenshots are taken first, from
+# when the program pauses on the picture until the trace shows it gone (its
+# second switch to text mode) and the terminal has had a moment more to draw
+# what it was sent, then each is compared with the reference.
+until_holds "$wait_long_s" grep -qx '[0-9]* pause 3000' "$work/trace" || fail "the picture never stood"
+shots=0
+gone_at=""
+grab_end=$((SECONDS + wait_long_s))
+while [ "$shots" -lt 60 ] && [ "$SECONDS" -lt "$grab_end" ]; do
+  "$probe" grab "$wid" "$work/shot-$shots.png" 2>/dev/null && shots=$((shots + 1))
+  if [ -z "$gone_at" ] && [ "$(grep -c ' mode 3$' "$work/trace")" -ge 2 ]; then gone_at=$SECONDS; fi
+  [ -n "$gone_at" ] && [ "$SECONDS" -ge "$((gone_at + 2))" ] && break
 done
-[ -n "$matched" ] || fail "the picture never showed as the reference: $(cat "$work/verdict" 2>/dev/null)"
+matched=""
+for ((i = shots - 1; i >= 0; i--)); do
+  if "$match" "$work/refs/picture.png" "$work/shot-$i.png" >"$work/verdict"; then matched=yes; break; fi
+done
+[ -n "$matched" ] || fail "none of $shots screenshots showed the picture as the reference: $(cat "$work/verdict" 2>/dev/null)"
 echo "picture: $(cat "$work/verdict")"
 
 # --- The title screen as text, centred ----------------------------------------
@@ -108,12 +116,7 @@ shown() {
   # The page's own trailing blanks were cut by the dump, so both sides lose them.
   cmp -s <(sed 's/ *$//' "$work/want") <(sed 's/ *$//' "$work/got")
 }
-titled=""
-for _ in $(seq 120); do
-  if shown; then titled=yes; break; fi
-  sleep 0.5
-done
-if [ -z "$titled" ]; then
+if ! until_holds "$wait_step_s" shown; then
   diff <(sed 's/ *$//' "$work/want") <(sed 's/ *$//' "$work/got") >&2 || true
   fail "$terminal's screen never held the title screen's text"
 fi
@@ -121,9 +124,9 @@ echo "title screen: the text as the reference, at column $((left + 1)), row $((t
 
 # --- A key for the title, Escape from the main menu: the end ------------------
 press space
-for _ in $(seq 300); do grep -q "Back To The Real World" "$work/got" 2>/dev/null && break; shown || true; sleep 0.2; done
-grep -q "Back To The Real World" "$work/got" || fail "the main menu did not come after a key"
+main_menu_shown() { shown || true; grep -q "Back To The Real World" "$work/got" 2>/dev/null; }
+until_holds "$wait_step_s" main_menu_shown || fail "the main menu did not come after a key"
 press escape
-for _ in $(seq 300); do [ -s "$work/status" ] && break; sleep 0.1; done
+until_holds "$wait_long_s" test -s "$work/status" || true
 [ "$(cat "$work/status" 2>/dev/null)" = "status=0" ] || fail "the run did not end with status 0 ($(cat "$work/status" 2>/dev/null))"
 echo "$terminal test passed"

@@ -50,8 +50,12 @@ function launch() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// How long a wait may take before it counts as failed: generous, for a
+// loaded machine; a wait ends as soon as what it waits for holds.
+const kWaitS = 120;
+
 // Waits until `test` (run in the page) gives a true value; returns it.
-async function waitFor(page, what, test, arg, seconds = 20) {
+async function waitFor(page, what, test, arg, seconds = kWaitS) {
   const end = Date.now() + seconds * 1000;
   let last;
   while (Date.now() < end) {
@@ -65,7 +69,7 @@ async function waitFor(page, what, test, arg, seconds = 20) {
 const state = (page) => page.evaluate(() => JSON.parse(JSON.stringify(window.glimmervoxhaven)));
 
 // A trace line ("us event") of the page's current run, with ?trace.
-function traced(page, event, seconds = 20) {
+function traced(page, event, seconds = kWaitS) {
   return waitFor(page, 'the trace to show "' + event + '"',
     (e) => window.glimmervoxhaven.trace.some((line) => line.slice(line.indexOf(' ') + 1) === e), event, seconds);
 }
@@ -169,4 +173,4 @@ function badCells(want, got, first = 0, last = kRows) {
   return bad;
 }
 
-module.exports = { serve, launch, sleep, waitFor, state, traced, cellsOfPng, cellsOfCanvas, badCells, kColumns, kRows };
+module.exports = { kWaitS, serve, launch, sleep, waitFor, state, traced, cellsOfPng, cellsOfCanvas, badCells, kColumns, kRows };

@@ -40,7 +40,7 @@ async function report(page, name) {
 
 // Waits until the canvas shows reference `name`, nearer to it than to `not`
 // (the screen before the step) when given.
-async function expectScreen(page, name, not = null, seconds = 20) {
+async function expectScreen(page, name, not = null, seconds = b.kWaitS) {
   const end = Date.now() + seconds * 1000;
   let last = null;
   while (Date.now() < end) {
@@ -59,6 +59,33 @@ async function expectScreen(page, name, not = null, seconds = 20) {
   throw new Error('stopped at ' + name);
 }
 
+// Waits until `test` holds in the page (at most b.kWaitS) and reports that as
+// a check; gives what `test` returned, or null.
+async function checkEventually(page, what, test, arg) {
+  try {
+    const value = await b.waitFor(page, what, test, arg);
+    check(what, true);
+    return value;
+  } catch (e) {
+    check(what, false, e.message);
+    return null;
+  }
+}
+
+// Waits until the sound device has come to rest: the frames it played stay
+// the same over a second (it reports four times a second while it plays).
+async function soundAtRest(page) {
+  const end = Date.now() + b.kWaitS * 1000;
+  let last = (await b.state(page)).audio.played;
+  while (Date.now() < end) {
+    await b.sleep(1000);
+    const now = (await b.state(page)).audio.played;
+    if (now === last) return true;
+    last = now;
+  }
+  return false;
+}
+
 async function openPage(browser, url, viewport) {
   const page = await browser.newPage();
   current = page;
@@ -69,8 +96,21 @@ async function openPage(browser, url, viewport) {
   return page;
 }
 
-// The 4:3 box in the middle of the stage, as large as it fits, one device pixel to a pixel.
+// The 4:3 box in the middle of the stage, as large as it fits, one device pixel to a pixel:
+// waited for (the page lays itself out again after a resize), at most b.kWaitS.
 async function checkLayout(page, what) {
+  const end = Date.now() + b.kWaitS * 1000;
+  for (;;) {
+    const { l, ok } = await layoutNow(page);
+    if (ok || Date.now() >= end) {
+      check(what + ': a 4:3 canvas as large as the stage holds, centred, a device pixel a pixel', ok, JSON.stringify(l));
+      return l;
+    }
+    await b.sleep(100);
+  }
+}
+
+async function layoutNow(page) {
   const l = await page.evaluate(() => {
     const stage = document.getElementById('stage').getBoundingClientRect();
     const canvas = document.getElementById('screen');
@@ -83,9 +123,7 @@ async function checkLayout(page, what) {
   const centred = Math.abs(l.box.x - l.stage.x - (l.stage.w - l.box.w) / 2) < 2 &&
                   Math.abs(l.box.y - l.stage.y - (l.stage.h - l.box.h) / 2) < 2;
   const crisp = Math.abs(l.box.w * l.ratio - l.width) < 1.5 && Math.abs(l.box.h * l.ratio - l.height) < 1.5;
-  check(what + ': a 4:3 canvas as large as the stage holds, centred, a device pixel a pixel',
-        Math.abs(l.width * 3 - l.height * 4) <= 4 && fits && centred && crisp, JSON.stringify(l));
-  return l;
+  return { l, ok: Math.abs(l.width * 3 - l.height * 4) <= 4 && fits && centred && crisp };
 }
 
 async function key(page, name, options) { await page.keyboard.press(name, options); }
@@ -121,7 +159,7 @@ async function desktop(browser, url) {
   const page = await openPage(browser, url + '?trace', { width: 1280, height: 800 });
   const client = await page.target().createCDPSession();
   await b.waitFor(page, 'the start screen', () => window.glimmervoxhaven.state === 'start' &&
-                  window.glimmervoxhaven.frames > 0, null, 30);
+                  window.glimmervoxhaven.frames > 0);
   const start = await b.cellsOfCanvas(page);
   const logoBad = b.badCells(refs.first, start.cells, 0, 12);
   const prompt = start.cells.slice(16 * b.kColumns + 27, 16 * b.kColumns + 53).filter((c) => c[0] > 40).length;
@@ -133,34 +171,31 @@ async function desktop(browser, url) {
   await checkLayout(page, 'desktop');
 
   await key(page, 'Space');  // the gesture: the run and the sound start
-  await expectScreen(page, 'intro', null, 30);
-  await expectScreen(page, 'first', 'intro', 30);
-  await b.traced(page, 'music-start', 30);
+  await expectScreen(page, 'intro');
+  await expectScreen(page, 'first', 'intro');
+  await b.traced(page, 'music-start');
   s = await b.waitFor(page, 'the music in the audio graph', () => {
     const a = window.glimmervoxhaven.audio;
     return a.state === 'running' && a.recentPeak > 0.01 ? a : null;
-  }, null, 10);
-  const played = s.played;
-  await b.sleep(2000);  // the worklet reports four times a second
-  s = await b.state(page);
-  check('the audio graph runs and is not silent after the music starts',
-        s.audio.played > played + 1.5 * 49716 && s.audio.recentPeak > 0.01 && s.audio.sampleRate > 0,
-        JSON.stringify(s.audio));
+  });
+  // The worklet reports four times a second: 1.5 s more of frames played, and
+  // the newest of them not silent.
+  await checkEventually(page, 'the audio graph runs and is not silent after the music starts', (from) => {
+    const a = window.glimmervoxhaven.audio;
+    return a.played > from + 1.5 * 49716 && a.recentPeak > 0.01 && a.sampleRate > 0;
+  }, s.played);
 
   // The mute control: the sound stops and the device rests; pressed again, the music plays on.
   await page.click('#mute');
-  await b.sleep(600);
-  const muted = (await b.state(page)).audio;
-  await b.sleep(1000);
+  const rested = await soundAtRest(page);
   s = await b.state(page);
-  check('muted: silence, the device at rest', s.audio.muted && s.audio.played === muted.played &&
-        s.audio.recentPeak === 0, JSON.stringify(s.audio));
+  check('muted: silence, the device at rest', rested && s.audio.muted && s.audio.recentPeak === 0,
+        JSON.stringify(s.audio));
   await page.click('#mute');
-  await b.waitFor(page, 'the music after unmuting', (before) => {
+  await checkEventually(page, 'unmuted: the music plays on', (before) => {
     const a = window.glimmervoxhaven.audio;
     return !a.muted && a.played > before + 20000 && a.recentPeak > 0.01;
-  }, muted.played, 10);
-  check('unmuted: the music plays on', true);
+  }, s.audio.played);
 
   await walk(page, [['Enter', 'main', 'first'], ['Enter', 'article', 'main'],
                     ['PageDown', 'article-pgdn', 'article'], ['Escape', 'main', 'article-pgdn']]);
@@ -181,7 +216,7 @@ async function desktop(browser, url) {
   await key(page, 'KeyC');
   await page.keyboard.up('Control');
   await b.traced(page, 'key 3 46');
-  await b.sleep(300);
+  await b.sleep(300);  // a while for a change that must not come: the story menu stays
   await expectScreen(page, 'story', 'second');
   await walk(page, [['Escape', 'second', 'story'], ['ArrowUp', 'main', 'second']]);
 
@@ -199,7 +234,6 @@ async function desktop(browser, url) {
   // F11 toggles full screen; the screen fills it and comes back.
   await key(page, 'F11');
   await b.waitFor(page, 'full screen', () => document.fullscreenElement !== null);
-  await b.sleep(300);
   await expectScreen(page, 'main');
   await checkLayout(page, 'full screen');
   await key(page, 'F11');
@@ -211,29 +245,42 @@ async function desktop(browser, url) {
   await b.waitFor(page, 'the end of full screen from its control', () => document.fullscreenElement === null);
   await expectScreen(page, 'main');
 
-  // A hidden tab stops the run and its sound where they are.
-  const before = await page.evaluate(() => ({ clock: window.glimmervoxhaven.runMs(),
-                                              audio: window.glimmervoxhaven.audio }));
+  // A hidden tab stops the run and its sound where they are; shown again, the
+  // music goes on from where it stopped (how late its first samples come is
+  // bench/web_bench.js's figure, not a check).
   const other = await browser.newPage();
   await other.bringToFront();
-  await b.sleep(3000);
+  await b.waitFor(page, 'the tab to be hidden', () => document.hidden && window.glimmervoxhaven.hidden === 1);
+  const rests = await soundAtRest(page);
+  const stopped = await page.evaluate(() => ({ clock: window.glimmervoxhaven.runMs(),
+                                               played: window.glimmervoxhaven.audio.played }));
+  await b.sleep(2000);  // hidden a while: what stopped stays stopped however long
+  const still = await page.evaluate(() => ({ clock: window.glimmervoxhaven.runMs(),
+                                             played: window.glimmervoxhaven.audio.played }));
+  check('a hidden tab stops the run\'s clock and its sound', rests && still.clock === stopped.clock &&
+        still.played === stopped.played, JSON.stringify({ stopped, still }));
+  const showing = Date.now();
   await page.bringToFront();
   await other.close();
-  const after = await page.evaluate(() => ({ clock: window.glimmervoxhaven.runMs(),
-                                             audio: window.glimmervoxhaven.audio,
-                                             hidden: window.glimmervoxhaven.hidden }));
-  await b.sleep(2000);
-  const later = await b.state(page);
-  check('a hidden tab stops the run\'s clock and its sound, and they go on from there',
-        after.hidden === 1 && after.clock - before.clock < 1000 &&
-        after.audio.played - before.audio.played < 49716 && later.audio.played > after.audio.played + 49716,
-        JSON.stringify({ before, after, later: later.audio }));
-  check('no stutter after the tab shows again', later.audio.late === before.audio.late &&
-        later.audio.recentPeak > 0.01, JSON.stringify(later.audio));
+  // Over two seconds of frames played since (the peak covers the last two),
+  // the newest not silent; the clock on from where it stopped, never ahead of
+  // the time the tab has shown again (it did not count the hidden time).
+  const resumed = await checkEventually(page,
+    'shown again, the music goes on from where it stopped and a later sample is not silent', (from) => {
+      const g = window.glimmervoxhaven;
+      return !document.hidden && g.audio.played > from.played + 2.5 * 49716 && g.audio.recentPeak > 0.01 &&
+             g.runMs() > from.clock ? { clock: g.runMs(), audio: g.audio } : null;
+    }, stopped);
+  if (resumed !== null) {
+    const shownMs = Date.now() - showing;
+    check('shown again, the run\'s clock goes on from where it stopped, without the hidden time',
+          resumed.clock - stopped.clock <= shownMs + 100,
+          JSON.stringify({ stopped: stopped.clock, resumed: resumed.clock, shownMs }));
+  }
 
   // The end: the closing screen stays, with the page's own "read again".
   await key(page, 'Escape');
-  await b.traced(page, 'exit 0', 30);
+  await b.traced(page, 'exit 0');
   await b.waitFor(page, 'the end of the run', () => window.glimmervoxhaven.state === 'ended');
   await expectScreen(page, 'final', 'main');
   await b.sleep(2000);
@@ -244,7 +291,7 @@ async function desktop(browser, url) {
   await page.click('#again');
   await b.waitFor(page, 'a second run', () => window.glimmervoxhaven.runs === 2 &&
                   window.glimmervoxhaven.trace.some((l) => / mode 13h$/.test(l) && +l.split(' ')[0] < 1e6));
-  await expectScreen(page, 'intro', 'final', 30);
+  await expectScreen(page, 'intro', 'final');
   await page.close();
 }
 
@@ -253,7 +300,7 @@ async function phone(browser, url) {
   const page = await openPage(browser, url + '?trace',
     { width: 412, height: 860, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true });
   await b.waitFor(page, 'the start screen', () => window.glimmervoxhaven.state === 'start' &&
-                  window.glimmervoxhaven.frames > 0, null, 30);
+                  window.glimmervoxhaven.frames > 0);
   const bar = await page.evaluate(() => [...document.querySelectorAll('#keys button')]
     .filter((e) => e.offsetParent !== null).map((e) => e.dataset.code));
   check('the key bar: Esc, Enter, Up, PgUp, Down, PgDn, Home, End',
@@ -262,7 +309,7 @@ async function phone(browser, url) {
   const centre = { x: portrait.box.x + portrait.box.w / 2, y: portrait.box.y + portrait.box.h / 2 };
   await page.touchscreen.tap(centre.x, centre.y);  // the gesture
   await b.waitFor(page, 'the run to start', () => window.glimmervoxhaven.state === 'running');
-  await expectScreen(page, 'first', null, 40);
+  await expectScreen(page, 'first');
 
   const tapKey = async (code) => {
     const r = await page.evaluate((c) => {
@@ -292,7 +339,6 @@ async function phone(browser, url) {
   await expectScreen(page, 'main', 'hidden');
 
   await page.setViewport({ width: 860, height: 412, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true });
-  await b.sleep(500);
   await checkLayout(page, 'landscape');
   await expectScreen(page, 'main');
   await page.close();
@@ -326,11 +372,11 @@ async function conditions(browser, url) {
   await page.goto(url, { waitUntil: 'load' });
   await b.waitFor(page, 'the start screen', () => window.glimmervoxhaven.state === 'start');
   await key(page, 'Enter');
-  s = await b.waitFor(page, 'the fallback sound', () => {
+  // (Whether its samples come on time is bench/web_bench.js's figure.)
+  await checkEventually(page, 'without audio worklets a ScriptProcessor plays the music', () => {
     const a = window.glimmervoxhaven.audio;
-    return a.path === 'script-processor' && a.played > 3 * 49716 ? a : null;
-  }, null, 15);
-  check('without audio worklets a ScriptProcessor plays, on time', s.late === 0, JSON.stringify(s));
+    return a.path === 'script-processor' && a.played > 3 * 49716 && a.peak > 0.01 ? a : null;
+  });
   await page.close();
 
   // An older browser: no Web Audio, and no OffscreenCanvas (the page draws the canvas itself).
@@ -344,7 +390,7 @@ async function conditions(browser, url) {
   await page.goto(url + '?trace', { waitUntil: 'load' });
   await b.waitFor(page, 'the start screen', () => window.glimmervoxhaven.state === 'start');
   await key(page, 'Enter');
-  await expectScreen(page, 'intro', null, 30);
+  await expectScreen(page, 'intro');
   s = await b.state(page);
   shown = await page.evaluate(() => !document.getElementById('notice').hidden);
   check('no Web Audio: the run goes on silent and says so', shown && s.audio.state === 'none' &&

@@ -37,4 +37,7 @@ for name in intro first main article article-pgdn hidden second story final; do
   [ -s "$work/refs/$name.png" ] || { echo "FAIL: the headless references lack '$name'" >&2; exit 1; }
 done
 
-NODE_PATH="$node_dir/node_modules" node "$here/web_test.js" "$site" "$work/refs" "$work"
+# Chromium's profile and its other temporary files go into this run's folder,
+# removed with it: nothing is shared with another test or run.
+mkdir -p "$work/tmp"
+TMPDIR="$work/tmp" NODE_PATH="$node_dir/node_modules" node "$here/web_test.js" "$site" "$work/refs" "$work"

@@ -3,6 +3,7 @@
 # to end what a test started (the pids: the program's in app, the window
 # manager's in wm, the X server's in xvfb).
 
+source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../wait.sh"
 # In the sanitizer build: the system's libraries keep some memory to the end.
 export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "${BASH_SOURCE[0]}")")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 xvfb=""
@@ -17,6 +18,8 @@ stop_processes() {
 
 # Starts an X server alone in folder WORK, of SIZE (1280x1024 unless given),
 # and sets DISPLAY and xvfb; calls the sourcing script's fail when it does not start.
+# The server picks a display number no other server holds (-displayfd), so
+# tests and test runs side by side never share one.
 #   start_x_server WORK [WIDTHxHEIGHT]
 start_x_server() {
   local work=$1 size=${2:-1280x1024}
@@ -25,8 +28,7 @@ start_x_server() {
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   exec 3>&-
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  until_holds "$wait_step_s" test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n 1 "$work/display")"
 }
 
@@ -38,5 +40,5 @@ start_display() {
   command -v openbox >/dev/null || fail "openbox is not installed (./build.sh installs it)"
   HOME="$work" XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 &
   wm=$!
-  "$probe" wm 20 || fail "openbox did not start: $(cat "$work/wm.log")"
+  "$probe" wm "$wait_step_s" || fail "openbox did not start: $(cat "$work/wm.log")"
 }

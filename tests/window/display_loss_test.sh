@@ -28,12 +28,9 @@ fail() {
   exit 1
 }
 
-traced() {  # event pattern [seconds]: waits until the trace has it
-  for _ in $(seq $((${2:-60} * 10))); do
-    grep -qE "^[0-9]+ $1\$" "$work/run/trace" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  fail "$where: the trace never shows '$1'"
+has_traced() { grep -qE "^[0-9]+ $1\$" "$work/run/trace" 2>/dev/null; }
+traced() {  # event pattern: waits until the trace has it
+  until_holds "$wait_long_s" has_traced "$1" || fail "$where: the trace never shows '$1'"
 }
 
 start() {
@@ -42,7 +39,7 @@ start() {
   start_display "$work" "$probe"
   (cd "$work/run" && exec "$bin" --window --trace=trace 2>stderr) &
   app=$!
-  wid=$("$probe" find "$title" 20) || fail "$where: no window appeared"
+  wid=$("$probe" find "$title" "$wait_long_s") || fail "$where: no window appeared"
 }
 
 # Kills the X server, then looks at how the program ended.
@@ -51,8 +48,8 @@ lose_display() {
   wait "$xvfb" 2>/dev/null || true
   xvfb=""
   local status=0
-  for _ in $(seq 400); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$app" 2>/dev/null && fail "$where: the program did not end when the display went away"
+  until_holds "$wait_step_s" eval '! kill -0 "$app" 2>/dev/null' ||
+    fail "$where: the program did not end when the display went away"
   wait "$app" || status=$?
   app=""
   wait "$wm" 2>/dev/null || true
@@ -70,7 +67,7 @@ lose_display() {
 where="in the intro"
 start
 traced music-start
-sleep 0.5
+sleep 0.5  # (the audio thread well into the music; not a check)
 lose_display
 
 # 2. Inside an article: Enter past the title screen, Enter on the main menu's
@@ -78,15 +75,18 @@ lose_display
 #    typed until the article has saved the menu's screen.
 where="in an article"
 start
-xdotool windowfocus --sync "$wid" || fail "$where: cannot focus the window"
-for _ in $(seq 120); do
-  grep -q ' file-create KVX\$SV\.' "$work/run/trace" && break
+# The window has its name before the window manager has mapped it: focus waits for that.
+focus() { timeout 20 xdotool windowfocus --sync "$wid" 2>/dev/null; }
+until_holds "$wait_step_s" focus || fail "$where: cannot focus the window"
+enter_until_saved() {
+  has_traced 'file-create KVX\$SV\.[0-9]+' && return 0
   xdotool key Return
   sleep 0.5
-done
-traced 'file-create KVX\$SV\.[0-9]+' 1
+  return 1
+}
+until_holds "$wait_long_s" enter_until_saved || fail "$where: the article never saved the menu's screen"
 compgen -G "$work/run/KVX\$SV.*" >/dev/null || fail "$where: the article made no screen-save file"
-sleep 0.5
+sleep 0.5  # (the article open a while; not a check)
 lose_display
 
 echo "display loss test: 2 runs passed"

@@ -61,7 +61,7 @@ cmp -s "$work/refs/story.txt" "$work/refs/story-after-ctrl-c.txt" || fail "chara
 
 # --- No display to be had: one line and status 2, not an unseen window ------------
 status=0
-(cd "$work" && DISPLAY=:9999 WAYLAND_DISPLAY= timeout 20 "$bin" --window >/dev/null 2>"$work/nodisplay") || status=$?
+(cd "$work" && DISPLAY=:9999 WAYLAND_DISPLAY= timeout "$wait_step_s" "$bin" --window >/dev/null 2>"$work/nodisplay") || status=$?
 [ "$status" -eq 2 ] || fail "without a display: status $status"
 [ "$(grep -c . "$work/nodisplay")" -eq 1 ] || fail "without a display: $(cat "$work/nodisplay")"
 
@@ -78,61 +78,62 @@ start() {  # extra options...
   (cd "$work/run" && exec env "${sound[@]}" "$bin" --window "${audio[@]}" --trace="trace.$run" "$@" 2>"stderr.$run") &
   app=$!
   sound=()
-  wid=$("$probe" find "$title" 20) || fail "run $run: no window appeared"
+  wid=$("$probe" find "$title" "$wait_long_s") || fail "run $run: no window appeared"
   # The window has its name before a window manager has mapped it: focus waits for that.
-  local focused=""
-  for _ in $(seq 100); do
-    if xdotool windowfocus --sync "$wid" 2>/dev/null; then focused=1; break; fi
-    sleep 0.1
-  done
-  [ -n "$focused" ] || fail "run $run: cannot focus the window"
+  focus() { timeout 20 xdotool windowfocus --sync "$wid" 2>/dev/null; }
+  until_holds "$wait_step_s" focus || fail "run $run: cannot focus the window"
 }
 expect() {  # reference name [seconds]
-  "$probe" match "$wid" "$work/refs/$1.png" "${2:-20}" || fail "run $run: the window does not show '$1'"
+  "$probe" match "$wid" "$work/refs/$1.png" "${2:-$wait_step_s}" || fail "run $run: the window does not show '$1'"
 }
 keys() { xdotool key --delay 60 "$@"; }
 to_main_menu() {  # past whatever comes before the main menu (the intro runs in real time)
-  expect first 120
+  expect first "$wait_long_s"
   if [ ${#to_menu_window[@]} -gt 0 ]; then
     keys "${to_menu_window[@]}"
     expect main
   fi
 }
-traced() {  # event [seconds]: waits until the trace has it
-  for _ in $(seq $((${2:-10} * 20))); do grep -q " $1\$" "$work/run/trace.$run" && return 0; sleep 0.05; done
-  fail "run $run: the trace never shows '$1'"
+traced() {  # event: waits until the trace has it
+  until_holds "$wait_step_s" grep -q " $1\$" "$work/run/trace.$run" || fail "run $run: the trace never shows '$1'"
 }
 size_is() {  # WIDTHxHEIGHT: waits until the window has that size
-  for _ in $(seq 200); do [ "$("$probe" size "$wid")" = "$1" ] && return 0; sleep 0.05; done
-  fail "run $run: the window is $("$probe" size "$wid"), not $1"
+  has_size() { [ "$("$probe" size "$wid")" = "$1" ]; }
+  until_holds "$wait_step_s" has_size "$1" || fail "run $run: the window is $("$probe" size "$wid"), not $1"
 }
 title_is() {  # TEXT: waits until the title bar says it
-  for _ in $(seq 200); do [ "$("$probe" title "$wid")" = "$1" ] && return 0; sleep 0.05; done
-  fail "run $run: the title is '$("$probe" title "$wid")', not '$1'"
+  has_title() { [ "$("$probe" title "$wid")" = "$1" ]; }
+  until_holds "$wait_step_s" has_title "$1" || fail "run $run: the title is '$("$probe" title "$wid")', not '$1'"
 }
-# The disk driver's output (16-bit stereo): its size now, and whether a stretch is all zeros.
+# The disk driver's output, 16-bit stereo at the FM chip's 49 716 Hz: its size
+# now, and whether a stretch is all zeros.
 audio_bytes() { stat -c %s "$work/run/audio.$run"; }
 silent() {  # FROM TO (bytes)
   cmp -s <(tail -c +"$(($1 + 1))" "$work/run/audio.$run" | head -c "$(($2 - $1))") <(head -c "$(($2 - $1))" /dev/zero)
 }
-heard_over() {  # silent|sound SECONDS: what the next SECONDS of output are, after a moment for the buffers
-  sleep 0.3
-  local from to
+# Waits until the newest SECONDS of output, all written since the call, are
+# silent or carry sound: what the device had queued before a change plays out
+# first, however long that takes on a loaded machine.
+heard_over() {  # silent|sound SECONDS
+  local from need grown=""
   from=$(audio_bytes)
-  sleep "$2"
-  to=$(audio_bytes)
-  [ "$to" -gt "$((from + 20000))" ] || fail "run $run: the audio device plays no more (from $from to $to bytes)"
-  if [ "$1" = silent ]; then
-    silent "$from" "$to" || fail "run $run: sound where the volume is 0"
-  else
-    ! silent "$from" "$to" || fail "run $run: silence where the music plays"
-  fi
+  need=$(awk -v s="$2" 'BEGIN { printf "%d", s * 49716 * 4 }')
+  heard() {
+    local to
+    to=$(audio_bytes)
+    [ "$to" -ge "$((from + need))" ] || return 1
+    grown=1
+    if [ "$1" = silent ]; then silent "$((to - need))" "$to"; else ! silent "$((to - need))" "$to"; fi
+  }
+  until_holds "$wait_step_s" heard "$1" && return 0
+  [ -n "$grown" ] || fail "run $run: the audio device plays no more (from $from to $(audio_bytes) bytes)"
+  if [ "$1" = silent ]; then fail "run $run: sound where the volume is 0"; fi
+  fail "run $run: silence where the music plays"
 }
 key_events() { grep -c ' key ' "$work/run/trace.$run" || true; }
 ends_with_status() {  # expected status
   local status=0
-  for _ in $(seq 1200); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$app" 2>/dev/null && fail "run $run: the program did not end"
+  until_holds "$wait_step_s" eval '! kill -0 "$app" 2>/dev/null' || fail "run $run: the program did not end"
   wait "$app" || status=$?
   app=""
   [ "$status" -eq "$1" ] || fail "run $run: exit status $status, not $1"
@@ -189,11 +190,13 @@ for toggle in F11 alt+Return; do
   size_is 1200x600
 done
 keys Escape
-traced "exit 0" 60  # the exit sequence runs its fades in real time
+traced "exit 0"  # after the exit sequence's fades, in real time
+title_is "$title - press a key to close"
+expect final
+# It stays until a key, however long: a while later it still stands.
 sleep 2
 kill -0 "$app" 2>/dev/null || fail "run $run: the window closed at the magazine's end"
-title_is "$title - press a key to close"
-expect final 1
+expect final
 keys space
 ends_with_status 0
 
@@ -211,11 +214,11 @@ ends_with_status 0
 # 3. SIGTERM (started in full screen) and SIGINT end it as cleanly, with 128 + the signal.
 start --fullscreen
 size_is 1280x1024
-expect first 120
+expect first "$wait_long_s"
 kill -s TERM "$app"
 ends_with_status 143
 start
-expect first 120
+expect first "$wait_long_s"
 kill -s INT "$app"
 ends_with_status 130
 
@@ -228,7 +231,7 @@ wm=""
 start_x_server "$work"
 start --fullscreen --exit-at-end
 size_is 1280x1024
-expect first 120
+expect first "$wait_long_s"
 for toggle in F11 alt+Return; do
   keys "$toggle"
   size_is 960x720
@@ -241,10 +244,10 @@ keys F11
 size_is 960x720
 "$probe" idle-wm 600 &
 idle_wm=$!
-"$probe" wm 20 || fail "the idle window manager did not start"
+"$probe" wm "$wait_step_s" || fail "the idle window manager did not start"
 for _ in on off; do
   keys F11
-  sleep 0.5
+  sleep 0.5  # a while for a change that must not come: the window keeps its size
   size_is 960x720
   expect first
 done
@@ -253,9 +256,8 @@ wait "$idle_wm" 2>/dev/null || true
 idle_wm=""
 to_main_menu
 keys Escape
-traced "exit 0" 60  # the exit sequence runs its fades in real time
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$app" 2>/dev/null && fail "run $run: --exit-at-end left the window open"
+traced "exit 0"  # after the exit sequence's fades, in real time
+until_holds "$wait_step_s" eval '! kill -0 "$app" 2>/dev/null' || fail "run $run: --exit-at-end left the window open"
 ends_with_status 0
 
 echo "window test: 5 runs passed"

@@ -3,8 +3,8 @@
 #include <sstream>
 #include <vector>
 
-#include "render/cp437.h"
-#include "render/utf8.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "content/export.h"
 #include "frontends/common/output_file.h"
@@ -26,7 +27,7 @@ std::string DanglingLinkIn(const std::filesystem::path& dir) {
   return "";
 }
 
-int WriteItems(const std::string& dir, std::string& error) {
+int WriteFiles(const std::string& dir, std::span<const ExportFile> files, std::string& error) {
   std::error_code code;
   std::filesystem::create_directories(dir, code);
   if (code) {
@@ -35,9 +36,10 @@ int WriteItems(const std::string& dir, std::string& error) {
             (link.empty() ? code.message() : ShownPath(link) + " is a symbolic link to something that does not exist");
     return 2;
   }
-  for (const ExportItem& item : ExportItems()) {
-    const std::string_view bytes(reinterpret_cast<const char*>(item.bytes.data()), item.bytes.size());
-    if (!ReplaceFile(dir + "/" + item.file_name, bytes, error)) {
+  for (const ExportFile& file : files) {
+    const size_t slash = file.name.rfind('/');
+    if (slash != std::string::npos) std::filesystem::create_directories(dir + "/" + file.name.substr(0, slash), code);
+    if (!ReplaceFile(dir + "/" + file.name, file.bytes, error)) {
       error = "cannot write " + error;
       return pc::kOutputFailedStatus;
     }
@@ -47,14 +49,21 @@ int WriteItems(const std::string& dir, std::string& error) {
 
 }  // namespace
 
-int ExportContent(const std::string& dir, std::string& error) {
+int ExportFiles(const std::string& dir, std::span<const ExportFile> files, std::string& error) {
   // Ctrl+C and the like wait until the export is done, so that no temporary
   // file is left; they take effect then.
   sigset_t quit, previous;
   sigemptyset(&quit);
   for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&quit, s);
   ::pthread_sigmask(SIG_BLOCK, &quit, &previous);
-  const int status = WriteItems(dir, error);
+  const int status = WriteFiles(dir, files, error);
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return status;
+}
+
+int ExportContent(const std::string& dir, std::string& error) {
+  std::vector<ExportFile> files;
+  for (const ExportItem& item : ExportItems())
+    files.push_back({item.file_name, std::string(reinterpret_cast<const char*>(item.bytes.data()), item.bytes.size())});
+  return ExportFiles(dir, files, error);
 }

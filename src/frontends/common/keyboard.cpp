@@ -3,9 +3,9 @@
 #include <limits>
 #include <optional>
 
-#include "render/cp437.h"
-#include "render/utf8.h"
 #include "frontends/common/pc_keys.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace {
 

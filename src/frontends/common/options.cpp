@@ -66,10 +66,15 @@ const char* UsageText() {
       "                           .mkv (FFV1, FLAC), .mp4 (H.264, AAC), .webm (VP9, Opus), .gif\n"
       "  --record-size=WxH        the video's frame size (default 1440x1080)\n"
       "  --clock=HH:MM:SS         headless: the time of day at the start (default 12:00:00)\n"
+      "  --lang=fr|en|auto        the articles in French (default, as the magazine was made),\n"
+      "                           in English, or as LANGUAGE/LC_ALL/LANG say\n"
       "  --export-content=DIR     write every built-in item in its stored format, then exit\n"
+      "  --export-text=DIR        write every article of both editions as UTF-8 text, and\n"
+      "                           index.html with all of them, then exit\n"
       "  --help, --version\n"
       "keys the magazine never receives (in the window, and in a terminal that sends them):\n"
-      "  F11, Alt+Enter           full screen on and off (the window)\n" +
+      "  F11, Alt+Enter           full screen on and off (the window)\n"
+      "  Ctrl+Z                   suspend (the terminal; the shell's fg resumes)\n" +
       HostKeysHelp() +
       "exit status: 0 after the closing screen, 1 the window's display went away, 2 usage\n"
       "error, 3 a headless script ended while the magazine waits for a key, 4 an output\n"
@@ -93,7 +98,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     const bool valued = name == "--headless" || name == "--snapshots" || name == "--trace" ||
                         name == "--audio" || name == "--clock" || name == "--export-content" ||
                         name == "--record" || name == "--record-size" || name == "--pictures" ||
-                        name == "--opl";
+                        name == "--opl" || name == "--lang" || name == "--export-text";
     if (!flag && !valued) {
       error = "unknown option '" + Shown(arg) + "'";
       return std::nullopt;
@@ -129,6 +134,15 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     if (name == "--audio") options.audio_path = value;
     if (name == "--export-content") options.export_dir = value;
     if (name == "--record") options.record_path = value;
+    if (name == "--export-text") options.export_text_dir = value;
+    if (name == "--lang") {
+      const std::optional<Language> language = ParseLanguage(value);
+      if (!language) {
+        error = "--lang wants fr, en or auto, got '" + Shown(value) + "'";
+        return std::nullopt;
+      }
+      options.language = *language;
+    }
     if (name == "--record-size" && !ParseSize(value, options.record_width, options.record_height)) {
       error = "--record-size wants WIDTHxHEIGHT, even numbers from 16 to 8192, got '" + Shown(value) + "'";
       return std::nullopt;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "frontends/common/language.h"
 #include "platform/fm_chip.h"
 
 struct Options {
@@ -25,6 +26,8 @@ struct Options {
   int record_height = 1080;
   uint32_t clock_s = 12 * 3600;  // --clock, seconds since midnight
   std::string export_dir;
+  std::string export_text_dir;  // --export-text
+  Language language = Language::kFrench;  // --lang
   bool help = false;
   bool version = false;
 };

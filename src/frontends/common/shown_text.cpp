@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "render/utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "frontends/common/shown_text.h"
 #include "frontends/common/trace_file.h"
 #include "frontends/common/wav_writer.h"
-#include "frontends/headless/record.h"
+#include "frontends/headless/record/recorder.h"
 #include "frontends/headless/run_files.h"
 #include "frontends/headless/script.h"
 #include "frontends/headless/snapshot.h"

@@ -12,8 +12,8 @@
 
 #include "frontends/common/pc_keys.h"
 #include "frontends/common/shown_text.h"
-#include "render/cp437.h"
-#include "render/utf8.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "frontends/headless/snapshot.h"
 
 #include "frontends/common/output_file.h"
-#include "render/cp437.h"
-#include "render/utf8.h"
 #include "render/png.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 std::string SnapshotText(const pc::Screen& screen) {
   std::string out = screen.mode == pc::VideoMode::kGraphics ? "mode 13h\n" : "mode 3\n";

@@ -15,8 +15,8 @@
 #include <vector>
 #include <cerrno>
 
-#include "render/cp437.h"
-#include "render/utf8.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace {
 

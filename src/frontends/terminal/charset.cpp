@@ -1,7 +1,7 @@
 #include "frontends/terminal/charset.h"
 
-#include "render/cp437.h"
-#include "render/utf8.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace {
 

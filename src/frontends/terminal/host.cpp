@@ -17,13 +17,13 @@
 #include "frontends/common/host_keys.h"
 #include "frontends/common/screenshot.h"
 #include "frontends/common/trace_file.h"
-#include "frontends/terminal/host_keys.h"
 #include "frontends/terminal/input.h"
 #include "frontends/terminal/kitty.h"
 #include "frontends/terminal/mode.h"
 #include "frontends/terminal/output.h"
 #include "frontends/terminal/picture.h"
 #include "frontends/terminal/probe.h"
+#include "frontends/terminal/title_note.h"
 #include "platform/host.h"
 #include "presentation/program.h"
 
@@ -33,6 +33,17 @@ constexpr int kNeededColumns = 80;
 constexpr int kNeededRows = 25;
 // The keyboard is read at most this often while the program computes.
 constexpr uint64_t kInputPumpUs = 1000;
+// A synchronised update (DEC private mode 2026).
+const std::string kFrameStart = "\x1b[?2026h", kFrameEnd = "\x1b[?2026l";
+
+// Takes Ctrl+Z out of `keys`; true when it was there.
+bool TakeSuspendKeys(std::vector<pc::Key>& keys) {
+  const auto is_suspend = [](pc::Key k) { return k.character == kSuspendKey.character && k.scan == kSuspendKey.scan; };
+  const auto end = std::remove_if(keys.begin(), keys.end(), is_suspend);
+  const bool found = end != keys.end();
+  keys.erase(end, keys.end());
+  return found;
+}
 
 uint64_t MonotonicUs() {
   timespec t{};
@@ -98,9 +109,11 @@ class TerminalHost final : public pc::Host {
     std::string typed;
     look_ = FindLook(options_.pictures, typed, answer_awaited_);
     DecodeBytes(decoder_, reinterpret_cast<const uint8_t*>(typed.data()), typed.size(), keys_);
+    const bool suspend = TakeSuspendKeys(keys_);
     for (const pc::Key key : keys_) pc::PushKey(key);
     start_us_ = MonotonicUs();
     ReadSize();
+    if (suspend) SuspendTerminal();  // typed while the terminal was asked
     return true;
   }
 
@@ -179,6 +192,7 @@ class TerminalHost final : public pc::Host {
     if (DecodePending(decoder_)) {
       deadline = std::min(deadline, AnswerAwaited(now) ? kAnswerDeadlineUs : last_byte_us_ + kEscapeTimeoutUs);
     }
+    if (ComposePending(decoder_)) deadline = std::min(deadline, last_byte_us_ + kComposeTimeoutUs);
     return std::max(deadline, now);
   }
 
@@ -204,6 +218,7 @@ class TerminalHost final : public pc::Host {
       pc::TerminateBySignal(quit);
     }
     if (TakeContinued()) {
+      paused_us_ += TakeStoppedUs();  // the magazine's clock stood still with the process
       ReapplyTerminalMode();
       Forget();
     }
@@ -245,15 +260,21 @@ class TerminalHost final : public pc::Host {
         pc::TerminateBySignal(quit);
       }
       if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) Hangup();
-      if (TakeContinued()) ReapplyTerminalMode();
+      if (TakeContinued()) {
+        TakeStoppedUs();  // (counted in the pause already)
+        ReapplyTerminalMode();
+      }
       uint8_t bytes[256];
       ssize_t n;
+      bool suspend = false;
       while ((n = ::read(STDIN_FILENO, bytes, sizeof bytes)) > 0) {
         if (std::memchr(bytes, 3, static_cast<size_t>(n)) != nullptr) {
           interrupted_ = true;
           pc::TerminateBySignal(SIGINT);  // the terminal's interrupt key, read raw
         }
+        suspend = suspend || std::memchr(bytes, kSuspendKey.character, static_cast<size_t>(n)) != nullptr;
       }
+      if (suspend) SuspendTerminal();  // and the terminal's suspend key
       TakeResized();
       ReadSize();
     }
@@ -280,19 +301,7 @@ class TerminalHost final : public pc::Host {
     clear_screen_ = true;
   }
 
-  void ShowTooSmall() {
-    const std::string lines[] = {
-        "Glimmervoxhaven needs a terminal of at least 80 x 25 characters.",
-        "This one is " + std::to_string(columns_) + " x " + std::to_string(rows_) + ": please enlarge it.",
-        "The magazine waits meanwhile. Ctrl+C ends it."};
-    std::string out = "\x1b[0m\x1b[2J";
-    int row = 1;
-    for (const std::string& line : lines) {
-      out += "\x1b[" + std::to_string(row++) + ";1H";
-      out += line.substr(0, static_cast<size_t>(std::max(columns_, 1)));
-    }
-    Write(out);
-  }
+  void ShowTooSmall() { Write(TooSmallMessage(columns_, rows_, kNeededColumns, kNeededRows)); }
 
   bool PumpInput() {
     keys_.clear();
@@ -306,6 +315,11 @@ class TerminalHost final : public pc::Host {
     const uint64_t now = NowUs();
     if (DecodePending(decoder_) && !AnswerAwaited(now) && now >= last_byte_us_ + kEscapeTimeoutUs) {
       DecodeTimeout(decoder_, keys_);
+    }
+    if (ComposePending(decoder_) && now >= last_byte_us_ + kComposeTimeoutUs) ComposeTimeout(decoder_, keys_);
+    if (TakeSuspendKeys(keys_)) {
+      SuspendTerminal();  // back here once the job runs again (or was never stopped)
+      TakeSignals();
     }
     for (const HostKey key : TakeHostKeys(keys_)) {
       if (key == HostKey::kScreenshot) {
@@ -346,21 +360,31 @@ class TerminalHost final : public pc::Host {
       EncodePicture(picture_, screen, look_, area.columns, area.rows, out);
       output_.at_column = output_.at_row = -1;  // an image moves the cursor
     }
-    Write(out);
+    WriteFrame(out);
     const uint64_t written = NowUs();
     next_present_us_ = written + (written - now);
     presented_frame_ = frame;
   }
 
+  // A frame's bytes as one synchronised update: terminals that know it show
+  // the frame at once, and are out of the update before the program waits.
+  // (One cut off stays open for the way out to end.)
+  void WriteFrame(const std::string& bytes) {
+    if (bytes.empty()) return;
+    MarkFrameOpen(true);
+    if (Write(kFrameStart + bytes + kFrameEnd)) MarkFrameOpen(false);
+  }
+
   // A stop in the middle leaves the rest of the frame unwritten: the shell
   // has the screen, and the whole frame is drawn anew on SIGCONT. An ending
   // signal stops the wait for a terminal that does not read; on the way out
-  // after one, the wait is bounded.
-  void Write(const std::string& bytes) {
-    if (!terminal_alive_ || TerminalSuspended() || bytes.empty()) return;
+  // after one, the wait is bounded. True when all of it went out.
+  bool Write(const std::string& bytes) {
+    if (!terminal_alive_ || TerminalSuspended() || bytes.empty()) return bytes.empty();
     const WriteEnd end = WriteTerminal(bytes, interrupted_ ? kLeaveDeadlineMs : -1);
     if (end == WriteEnd::kGone) terminal_alive_ = false;
     if (end != WriteEnd::kAll) NoteOutputCut();
+    return end == WriteEnd::kAll;
   }
 
   const Options& options_;

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "render/cp437.h"
-#include "render/utf8.h"
 #include "frontends/common/pc_keys.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ bool Numbers(const InputDecoder& d, int numbers[2], int& count) {
     if (b >= '0' && b <= '9') {
       if (count >= 2) return false;
       numbers[count] = numbers[count] * 10 + (b - '0');
-      if (numbers[count] > 9999) return false;
+      if (numbers[count] > 1114111) return false;  // beyond Unicode: no key
       digits = true;
     } else if (b == ';') {
       if (++count >= 2) return false;
@@ -117,10 +117,67 @@ bool Numbers(const InputDecoder& d, int numbers[2], int& count) {
   return true;
 }
 
-void FinishCsi(const InputDecoder& d, uint8_t final_byte, std::vector<pc::Key>& keys) {
+void TypeCharacter(char32_t c, std::vector<pc::Key>& keys);
+
+// kitty's numbers for the numeric keypad (CSI code ; modifiers u).
+constexpr int kKittyKeypad0 = 57399, kKittyKeypadBegin = 57427;
+
+void GiveComposed(InputDecoder& d, std::vector<pc::Key>& keys) {
+  if (d.compose_digits > 0 && d.compose_code != 0) keys.push_back({static_cast<uint8_t>(d.compose_code), 0});
+  d.compose_digits = d.compose_code = 0;
+}
+
+// A key in kitty's form: the key's Unicode code point (unshifted) or its own
+// number for keys without one, and xterm's modifier parameter.
+void FinishCsiU(InputDecoder& d, int code, int modifier_parameter, std::vector<pc::Key>& keys) {
+  // Caps Lock and Num Lock (64, 128) say nothing about the key.
+  const int bits = (modifier_parameter > 1 ? modifier_parameter - 1 : 0) & 63;
+  const Modifier modifier = FromXtermModifier(bits + 1);
+  const bool alt = (bits & 2) != 0, ctrl = (bits & 4) != 0, shift = (bits & 1) != 0;
+  if (code >= kKittyKeypad0 && code <= kKittyKeypad0 + 9) {
+    const int digit = code - kKittyKeypad0;
+    if (alt) {
+      d.compose_code = (d.compose_code * 10 + digit) % 256;
+      if (++d.compose_digits == 3) GiveComposed(d, keys);
+      return;
+    }
+    keys.push_back(KeyForCharacter(static_cast<uint8_t>('0' + digit)));
+    return;
+  }
+  static constexpr char kKeypadText[] = "./*-+\r=,";  // 57409 .. 57416
+  static constexpr int kKeypadSpecial[] = {kLeft, kRight, kUp, kDown, kPgUp, kPgDn, kHome, kEnd, kIns, kDel};
+  if (code >= kKittyKeypad0 + 10 && code <= kKittyKeypad0 + 17) {
+    keys.push_back(KeyForCharacter(static_cast<uint8_t>(kKeypadText[code - kKittyKeypad0 - 10])));
+  } else if (code >= kKittyKeypad0 + 18 && code < kKittyKeypadBegin) {
+    keys.push_back(SpecialKey(kKeypadSpecial[code - kKittyKeypad0 - 18], modifier));
+  } else if (code == 27) {
+    keys.push_back(KeyForCharacter(27));
+  } else if (code == 13 || code == 9 || code == 127) {
+    const pc::Key plain = KeyForCharacter(code == 127 ? 8 : static_cast<uint8_t>(code));
+    keys.push_back(alt || (code == 9 && shift) ? pc::Key{0, plain.scan} : plain);
+  } else if (code >= 0x20 && code < 0x7F) {
+    uint8_t c = static_cast<uint8_t>(code);
+    if (shift && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+    if (alt) {
+      keys.push_back(AltKey(c));
+    } else if (ctrl && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
+      keys.push_back(ControlKey(static_cast<uint8_t>(c & 0x1F)));
+    } else {
+      keys.push_back(KeyForCharacter(c));
+    }
+  } else if (code >= 0xA0 && code < kKittyKeypad0) {
+    TypeCharacter(static_cast<char32_t>(code), keys);
+  }
+}
+
+void FinishCsi(InputDecoder& d, uint8_t final_byte, std::vector<pc::Key>& keys) {
   int n[2];
   int count = 0;
   if (!Numbers(d, n, count)) return;
+  if (final_byte == 'u') {
+    if (count >= 1) FinishCsiU(d, n[0], count >= 2 ? n[1] : 1, keys);
+    return;
+  }
   const Modifier modifier = count >= 2 ? FromXtermModifier(n[1]) : kPlain;
   if (const std::optional<int> special = LetterKey(final_byte)) {
     keys.push_back(SpecialKey(*special, modifier));
@@ -303,7 +360,15 @@ bool Step(InputDecoder& d, uint8_t b, std::vector<pc::Key>& keys) {
 }  // namespace
 
 void DecodeByte(InputDecoder& decoder, uint8_t byte, std::vector<pc::Key>& keys) {
+  const size_t before = keys.size();
+  const int composing = decoder.compose_digits;
   if (!Step(decoder, byte, keys)) Step(decoder, byte, keys);
+  // Another key ends an Alt + keypad code: the code comes first, as Alt was let go before it.
+  if (composing > 0 && decoder.compose_digits == composing && keys.size() > before) {
+    std::vector<pc::Key> composed;
+    GiveComposed(decoder, composed);
+    keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(before), composed.begin(), composed.end());
+  }
 }
 
 void DecodeBytes(InputDecoder& decoder, const uint8_t* bytes, size_t count, std::vector<pc::Key>& keys) {
@@ -311,24 +376,32 @@ void DecodeBytes(InputDecoder& decoder, const uint8_t* bytes, size_t count, std:
 }
 
 void DecodeTimeout(InputDecoder& decoder, std::vector<pc::Key>& keys) {
+  std::optional<pc::Key> told;
   switch (decoder.state) {
     case State::kEscape:
-      keys.push_back(KeyForCharacter(27));
+      told = KeyForCharacter(27);
       break;
     case State::kCsi:
-      if (decoder.parameter_count == 0) keys.push_back(AltKey('['));
+      if (decoder.parameter_count == 0) told = AltKey('[');
       break;
     case State::kSs3:
-      if (decoder.parameter_count == 0) keys.push_back(AltKey('O'));
+      if (decoder.parameter_count == 0) told = AltKey('O');
       break;
     case State::kString:  // Alt with P, _, ], ^ or X typed alone
-      if (decoder.parameter_count == 0) keys.push_back(AltKey(decoder.introducer));
+      if (decoder.parameter_count == 0) told = AltKey(decoder.introducer);
       break;
     default:
       break;
   }
   decoder.state = State::kGround;
   decoder.utf8 = {};
+  if (!told) return;
+  GiveComposed(decoder, keys);  // a key told by the timeout also ends an Alt + keypad code
+  keys.push_back(*told);
 }
 
 bool DecodePending(const InputDecoder& decoder) { return decoder.state != State::kGround; }
+
+bool ComposePending(const InputDecoder& decoder) { return decoder.compose_digits > 0; }
+
+void ComposeTimeout(InputDecoder& decoder, std::vector<pc::Key>& keys) { GiveComposed(decoder, keys); }

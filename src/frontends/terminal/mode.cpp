@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "frontends/common/end_signals.h"
 
@@ -21,9 +22,11 @@ namespace {
 
 // Alternate screen, autowrap off (the encoder places every cell itself), cursor hidden.
 constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
-// End of a synchronised update, default colours and cursor shape, autowrap on,
-// cursor shown, the normal screen back.
-constexpr char kLeaveSequence[] = "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+// Default colours and cursor shape, autowrap on, cursor shown, the normal screen back.
+constexpr char kLeaveSequence[] = "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The end of a synchronised update, sent on the way out only when a frame was
+// cut off in the middle (a terminal logs an end without a start).
+constexpr char kFrameEnd[] = "\x1b[?2026l";
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 // Stop the process by default: from outside (SIGTSTP), or on touching the
@@ -31,7 +34,7 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // Lock-free atomics: the handlers write them, the main thread reads them.
-static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free);
 static struct {
   struct termios saved {};
   std::atomic<int> active{0};     // the terminal is ours and must be put back
@@ -39,6 +42,8 @@ static struct {
   std::atomic<int> quit_signal{0};
   std::atomic<int> resized{0};
   std::atomic<int> continued{0};
+  std::atomic<int> frame_open{0};          // a synchronised update is being written
+  std::atomic<uint64_t> stopped_us{0};     // time spent stopped, not yet taken
   char leave_extra[64] = {};  // RestoreOnLeave's bytes
   volatile sig_atomic_t leave_extra_length = 0;
   std::atomic<int> output_cut{0};  // a write stopped inside a sequence
@@ -117,9 +122,16 @@ void OnContinue(int) {
   Wake();
 }
 
+uint64_t MonotonicUs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);  // async-signal-safe
+  return static_cast<uint64_t>(t.tv_sec) * 1000000 + static_cast<uint64_t>(t.tv_nsec) / 1000;
+}
+
 void WriteLeave() {
   // CAN ends a sequence or image the terminal was left inside.
   if (state.output_cut.load() != 0) WriteRaw("\x18", 1);
+  if (state.frame_open.exchange(0) != 0) WriteRaw(kFrameEnd, sizeof kFrameEnd - 1);
   WriteRaw(kLeaveSequence, sizeof kLeaveSequence - 1);
   WriteRaw(state.leave_extra, static_cast<size_t>(state.leave_extra_length));
 }
@@ -131,10 +143,13 @@ void PutTerminalBack() {
 }
 
 // A stop: the terminal goes back to the shell first, then the process stops as
-// the signal's default would have it. SIGCONT lets the main thread set the
-// terminal up again (ReapplyTerminalMode).
+// the signal's default would have it. Afterwards the main thread sets the
+// terminal up again (ReapplyTerminalMode): after SIGCONT, and also when the
+// stop did not happen at all (a process group without a job-control shell
+// above it discards it), lest the program run on with the terminal given away.
 void OnStop(int signal_number) {
   const int saved_errno = errno;
+  const uint64_t stopped_at = MonotonicUs();
   if (state.active.load() != 0 && state.suspended.exchange(1) == 0) PutTerminalBack();
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
@@ -147,6 +162,9 @@ void OnStop(int signal_number) {
   sigaddset(&just_this, signal_number);
   ::pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);  // stopped here until SIGCONT
   ::sigaction(signal_number, &ours, nullptr);
+  state.stopped_us.fetch_add(MonotonicUs() - stopped_at);
+  state.continued.store(1);
+  Wake();
   errno = saved_errno;
 }
 
@@ -291,6 +309,13 @@ bool QuitSignalPending() { return state.quit_signal.load() != 0; }
 
 bool TerminalSuspended() { return state.suspended.load() != 0; }
 
+void SuspendTerminal() {
+  // As the terminal's suspend character does with signals on: the whole job stops.
+  ::kill(0, SIGTSTP);
+}
+
+void MarkFrameOpen(bool open) { state.frame_open.store(open ? 1 : 0); }
+
 void RestoreOnLeave(const char* bytes) {
   const size_t length = std::strlen(bytes);
   const size_t at = static_cast<size_t>(state.leave_extra_length);
@@ -312,6 +337,8 @@ int TakeQuitSignal() { return state.quit_signal.exchange(0); }
 bool TakeResized() { return state.resized.exchange(0) != 0; }
 
 bool TakeContinued() { return state.continued.exchange(0) != 0; }
+
+uint64_t TakeStoppedUs() { return state.stopped_us.exchange(0); }
 
 int SignalWakeFd() { return state.wake_pipe[0]; }
 

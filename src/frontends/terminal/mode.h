@@ -17,6 +17,12 @@ void ReapplyTerminalMode();
 void LeaveTerminalMode();
 // The process was stopped and gave the terminal back; true until ReapplyTerminalMode.
 bool TerminalSuspended();
+// Ctrl+Z, read raw: the job stops as SIGTSTP stops it (the terminal given back
+// first); TakeContinued tells when it runs again.
+void SuspendTerminal();
+// Whether the bytes being written are inside a synchronised update (between
+// ESC [ ? 2026 h and l): a way out in the middle of one ends it first.
+void MarkFrameOpen(bool open);
 
 // Bytes that give back something else the program changed on the terminal
 // (the Linux console's palette, the sixel colour registers), sent after the
@@ -42,7 +48,8 @@ bool TerminalSize(int& columns, int& rows);
 int TakeQuitSignal();  // a signal that ends processes (end_signals.h); 0 when none came
 bool QuitSignalPending();  // one came and is not taken yet
 bool TakeResized();    // SIGWINCH
-bool TakeContinued();  // SIGCONT
+bool TakeContinued();  // SIGCONT, or a stop that did not happen
+uint64_t TakeStoppedUs();  // how long the process stood stopped since last asked
 // Becomes readable when a signal arrives, so that a sleep ends at once.
 int SignalWakeFd();
 void DrainSignalWake();

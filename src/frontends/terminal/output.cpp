@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "frontends/terminal/charset.h"
 #include "frontends/terminal/colours.h"
@@ -271,7 +272,6 @@ void EncodeFrame(TermOutput& t, const TermFrame& wanted, std::string& out, const
     t.shown = wanted;
     return;
   }
-  out += "\x1b[?2026h";  // one update: terminals that know it show the frame at once
   if (!cells.empty() && t.cursor_visible != 0) {
     out += "\x1b[?25l";  // no cursor hopping over the cells as they are drawn
     t.cursor_visible = 0;
@@ -289,8 +289,47 @@ void EncodeFrame(TermOutput& t, const TermFrame& wanted, std::string& out, const
     out += "\x1b[?25l";
     t.cursor_visible = 0;
   }
-  out += "\x1b[?2026l";
   t.shown = wanted;
+}
+
+std::string TooSmallMessage(int columns, int rows, int needed_columns, int needed_rows) {
+  // (No-break spaces hold a size together; they go out as spaces.)
+  const std::string nbsp = "\xa0";
+  const auto size = [&](int c, int r) { return std::to_string(c) + nbsp + "x" + nbsp + std::to_string(r); };
+  const std::string text = "Glimmervoxhaven needs a terminal of at least " + size(needed_columns, needed_rows) +
+                           " characters.\nThis one is " + size(columns, rows) +
+                           ": please enlarge it.\nThe magazine waits meanwhile. Ctrl+C ends it.";
+  const size_t width = static_cast<size_t>(std::max(columns, 1));
+  std::vector<std::string> lines;
+  std::string line, word;
+  const auto put_word = [&] {
+    while (word.size() > width) {  // a word wider than the terminal: cut
+      if (!line.empty()) lines.push_back(line), line.clear();
+      lines.push_back(word.substr(0, width));
+      word.erase(0, width);
+    }
+    if (word.empty()) return;
+    if (!line.empty() && line.size() + 1 + word.size() > width) lines.push_back(line), line.clear();
+    line += (line.empty() ? "" : " ") + word;
+    word.clear();
+  };
+  for (const char c : text) {
+    if (c == ' ' || c == '\n') {
+      put_word();
+      if (c == '\n') lines.push_back(line), line.clear();
+    } else {
+      word += c;
+    }
+  }
+  put_word();
+  lines.push_back(line);
+  std::string out = "\x1b[0m\x1b[2J";
+  for (int row = 0; row < static_cast<int>(lines.size()) && row < std::max(rows, 1); ++row) {
+    std::string shown = lines[static_cast<size_t>(row)];
+    std::replace(shown.begin(), shown.end(), '\xa0', ' ');
+    out += "\x1b[" + std::to_string(row + 1) + ";1H" + shown;
+  }
+  return out;
 }
 
 int RowsToKeep(const TermFrame& frame) {

@@ -51,6 +51,10 @@ void ForgetTerminal(TermOutput& terminal);
 // The top rows of a frame written in line from column 1 of the cursor's row,
 // each ended with a new line: what stays on the terminal after the program.
 std::string EncodeInline(const TermFrame& frame, int rows, const TermLook& look = {});
+// The message for a terminal smaller than the magazine needs, wrapped to its
+// width (a size never split over two lines), as many lines as it has rows.
+std::string TooSmallMessage(int columns, int rows, int needed_columns, int needed_rows);
+
 // How many top rows hold something to see, counting down to the row above the
 // cursor (a DOS prompt would appear at the cursor).
 int RowsToKeep(const TermFrame& frame);

@@ -1,4 +1,4 @@
-#include "frontends/headless/record_audio.h"
+#include "frontends/headless/record/audio.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "frontends/headless/record_picture.h"
+#include "frontends/headless/record/picture.h"
 
 #include <utility>
 

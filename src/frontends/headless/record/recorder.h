@@ -1,8 +1,8 @@
 // --record=FILE: a headless run as a video file with its sound, made with
 // FFmpeg's libraries. The container and codecs follow FILE's extension
-// (record_format.h); pictures are drawn as the window draws them
-// (record_picture.h) and timed on the virtual clock by retrace
-// (record_video.h); the sound is the samples --audio writes.
+// (format.h); pictures are drawn as the window draws them
+// (picture.h) and timed on the virtual clock by retrace
+// (video.h); the sound is the samples --audio writes.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "frontends/headless/record_format.h"
+#include "frontends/headless/record/format.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "frontends/headless/record_palette.h"
+#include "frontends/headless/record/palette.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,9 +1,9 @@
-#include "frontends/headless/record_video.h"
+#include "frontends/headless/record/video.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "frontends/headless/record_palette.h"
+#include "frontends/headless/record/palette.h"
 
 extern "C" {
 #include <libavutil/opt.h>

@@ -1,14 +1,16 @@
-// The host program: parses its options, then hands the virtual PC to one
-// front-end, or exports the built-in content.
+// The composition root: parses the program's options, then hands the virtual
+// PC to one front-end, or exports the built-in content. The one file that
+// knows every front-end.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "frontends/common/article_text.h"
 #include "frontends/common/export_content.h"
-#include "frontends/headless/host.h"
 #include "frontends/common/options.h"
+#include "frontends/headless/host.h"
 #include "frontends/terminal/host.h"
 #include "frontends/window/host.h"
 #include "platform/fm_chip.h"
@@ -43,7 +45,13 @@ int main(int argc, char** argv) {
     if (status != 0) std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
     return status;
   }
+  if (!options->export_text_dir.empty()) {
+    const int status = ExportText(options->export_text_dir, error);
+    if (status != 0) std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+    return status;
+  }
   pc::SelectFmCore(options->opl);
+  SelectEdition(EditionFor(options->language));
   switch (options->frontend) {
     case Options::Frontend::kHeadless:
       return RunHeadless(*options);

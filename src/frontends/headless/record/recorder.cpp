@@ -1,12 +1,12 @@
-#include "frontends/headless/record.h"
+#include "frontends/headless/record/recorder.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "frontends/headless/record_audio.h"
-#include "frontends/headless/record_format.h"
-#include "frontends/headless/record_picture.h"
-#include "frontends/headless/record_video.h"
+#include "frontends/headless/record/audio.h"
+#include "frontends/headless/record/format.h"
+#include "frontends/headless/record/picture.h"
+#include "frontends/headless/record/video.h"
 
 extern "C" {
 #include <libavutil/log.h>

@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-#include "frontends/headless/record_format.h"
-#include "frontends/headless/record_picture.h"
-#include "frontends/headless/record_stream.h"
+#include "frontends/headless/record/format.h"
+#include "frontends/headless/record/picture.h"
+#include "frontends/headless/record/stream.h"
 
 struct SwsContext;
 

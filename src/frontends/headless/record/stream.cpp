@@ -1,4 +1,4 @@
-#include "frontends/headless/record_stream.h"
+#include "frontends/headless/record/stream.h"
 
 extern "C" {
 #include <libavutil/error.h>

@@ -1,4 +1,4 @@
-#include "render/utf8.h"
+#include "text/utf8.h"
 
 Utf8Step FeedUtf8(Utf8Decoder& d, uint8_t byte) {
   if (d.needed > 0) {

@@ -1,4 +1,4 @@
-#include "frontends/terminal/host_keys.h"
+#include "frontends/terminal/title_note.h"
 
 namespace {
 

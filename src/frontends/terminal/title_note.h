@@ -1,4 +1,4 @@
-// The outcome of a host key (common/host_keys.h) in a terminal that sends it
+// The outcome of a host key (frontends/common/host_keys.h) in a terminal that sends it
 // (xterm's Ctrl+F10 .. Ctrl+F12, as most terminals do; the Linux console does
 // not): shown for a moment in the terminal's title, so that the screen itself
 // stays the magazine's.

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "frontends/headless/record_format.h"
-#include "frontends/headless/record_stream.h"
+#include "frontends/headless/record/format.h"
+#include "frontends/headless/record/stream.h"
 
 struct AVAudioFifo;
 struct SwrContext;
