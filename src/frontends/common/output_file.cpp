@@ -108,18 +108,33 @@ std::FILE* OpenOutputStream(const std::string& path) {
 }
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error) {
-  if (!MayReplace(path, error)) return false;
-  std::string temporary;
-  const int fd = CreateTemporary(path, temporary);
-  if (fd < 0) {
-    error = ShownPath(path) + ": " + std::strerror(errno);
-    return false;
+  return ReplaceFiles({{path, bytes}}, error);
+}
+
+bool ReplaceFiles(const std::vector<std::pair<std::string, std::string_view>>& files, std::string& error) {
+  for (const auto& file : files) {
+    if (!MayReplace(file.first, error)) return false;
   }
-  int failure = WriteAll(fd, bytes) ? 0 : errno;
-  if (::close(fd) != 0 && failure == 0) failure = errno;
-  if (failure == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) failure = errno;
-  if (failure == 0) return true;
-  ::unlink(temporary.c_str());
-  error = ShownPath(path) + ": " + std::strerror(failure);
-  return false;
+  // Every file whole under its temporary name first; then the renames.
+  std::vector<std::string> temporaries;
+  const auto fail = [&](const std::string& path, int failure, size_t renamed) {
+    for (size_t i = 0; i < temporaries.size(); ++i) {
+      ::unlink(i < renamed ? files[i].first.c_str() : temporaries[i].c_str());
+    }
+    error = ShownPath(path) + ": " + std::strerror(failure);
+    return false;
+  };
+  for (const auto& [path, bytes] : files) {
+    std::string temporary;
+    const int fd = CreateTemporary(path, temporary);
+    if (fd < 0) return fail(path, errno, 0);
+    temporaries.push_back(temporary);
+    int failure = WriteAll(fd, bytes) ? 0 : errno;
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure != 0) return fail(path, failure, 0);
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (::rename(temporaries[i].c_str(), files[i].first.c_str()) != 0) return fail(files[i].first, errno, i);
+  }
+  return true;
 }

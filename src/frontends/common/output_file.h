@@ -6,10 +6,15 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // False with a reason in `error` (which names the file); then nothing is left
 // behind and whatever stood at `path` is as it was.
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error);
+// Several files that belong together (a snapshot's text and picture): all of
+// them, or none (nothing of the new ones left behind).
+bool ReplaceFiles(const std::vector<std::pair<std::string, std::string_view>>& files, std::string& error);
 
 // An output named on the command line (trace, audio, recording) may be a
 // regular file, nothing yet, or a character device (/dev/null); anything else
