@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "pty_run.h"
@@ -84,6 +85,8 @@ struct Hostile {
   PtySetup setup;
   bool image;  // a bounded sixel or kitty picture; otherwise a mosaic
 };
+
+void PrintTo(const Hostile& hostile, std::ostream* out) { *out << hostile.name; }
 
 class HostileTerminal : public ::testing::TestWithParam<Hostile> {};
 
