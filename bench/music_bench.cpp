@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kTickSeconds = 65536.0 / 1193182.0;
+constexpr double kTickSeconds = static_cast<double>(pc::kPitCountsPerTick) / static_cast<double>(pc::kPitHz);
 
 void StartIntroTune() {
   pc::ResetMachine();

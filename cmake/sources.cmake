@@ -27,11 +27,12 @@ set(gvh_render_png_sources ${gvh_src}/render/png.cpp)
 list(REMOVE_ITEM gvh_render_sources ${gvh_render_png_sources})
 
 # What every front-end shares, the web's included: the PC keys, the frame
-# pacing and the tick clock. The rest of common/ (sound through SDL, files,
-# signals, options) is the native front-ends' alone.
+# pacing, the real-time host loop and the tick clock. The rest of common/
+# (sound through SDL, files, signals, options) is the native front-ends' alone.
 set(gvh_common_core_sources
   ${gvh_src}/frontends/common/keyboard.cpp ${gvh_src}/frontends/common/pc_keys.cpp
-  ${gvh_src}/frontends/common/pacing.cpp ${gvh_src}/frontends/common/tick_clock.cpp)
+  ${gvh_src}/frontends/common/pacing.cpp ${gvh_src}/frontends/common/real_time_host.cpp
+  ${gvh_src}/frontends/common/tick_clock.cpp)
 file(GLOB gvh_common_sources CONFIGURE_DEPENDS ${gvh_src}/frontends/common/*.cpp)
 
 file(GLOB gvh_headless_sources CONFIGURE_DEPENDS ${gvh_src}/frontends/headless/*.cpp)
@@ -44,5 +45,7 @@ file(GLOB gvh_web_sources CONFIGURE_DEPENDS ${gvh_src}/frontends/web/*.cpp)
 set(gvh_web_adplug_sources ${gvh_src}/frontends/web/adplug_players.cpp)
 list(REMOVE_ITEM gvh_web_sources ${gvh_web_adplug_sources})
 
-# The composition root of the native program: it picks a front-end.
+# The native program at the top: its one table of options, over every
+# front-end's, and the composition root that picks a front-end.
+set(gvh_program_sources ${gvh_src}/program_options.cpp)
 set(gvh_main_sources ${gvh_src}/main.cpp)

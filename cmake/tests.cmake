@@ -2,7 +2,7 @@
 file(GLOB unit_test_sources CONFIGURE_DEPENDS tests/*_test.cpp)
 add_executable(unit_tests ${unit_test_sources})
 target_compile_options(unit_tests PRIVATE ${GVH_WARNINGS})
-target_link_libraries(unit_tests PRIVATE frontends GTest::gtest GTest::gtest_main Freetype::Freetype)
+target_link_libraries(unit_tests PRIVATE program GTest::gtest GTest::gtest_main Freetype::Freetype)
 include(GoogleTest)
 # Whole-program tests run the real program; it is built before them.
 target_compile_definitions(unit_tests PRIVATE

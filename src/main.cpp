@@ -9,11 +9,12 @@
 
 #include "frontends/common/article_text.h"
 #include "frontends/common/export_content.h"
-#include "frontends/common/options.h"
+#include "frontends/common/say.h"
 #include "frontends/headless/host.h"
 #include "frontends/terminal/host.h"
 #include "frontends/window/host.h"
 #include "platform/fm_chip.h"
+#include "program_options.h"
 
 namespace {
 
@@ -29,8 +30,9 @@ int main(int argc, char** argv) {
   std::string error;
   const std::optional<Options> options = ParseOptions(argc, argv, error);
   if (!options) {
-    std::fprintf(stderr, "glimmervoxhaven: %s\n%s", error.c_str(), UsageText());
-    return 2;
+    Say("%s", error.c_str());
+    std::fputs(UsageText(), stderr);
+    return kUsageErrorStatus;
   }
   if (options->help) {
     std::fputs(UsageText(), stdout);
@@ -42,35 +44,34 @@ int main(int argc, char** argv) {
   }
   if (!options->export_dir.empty()) {
     const int status = ExportContent(options->export_dir, error);
-    if (status != 0) std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+    if (status != 0) Say("%s", error.c_str());
     return status;
   }
   if (!options->export_text_dir.empty()) {
     const int status = ExportText(options->export_text_dir, error);
-    if (status != 0) std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+    if (status != 0) Say("%s", error.c_str());
     return status;
   }
-  pc::SelectFmCore(options->opl);
+  const CommonOptions& common = options->common;
+  pc::SelectFmCore(common.opl);
   SelectEdition(EditionFor(options->language));
-  switch (options->frontend) {
-    case Options::Frontend::kHeadless:
-      return RunHeadless(*options);
-    case Options::Frontend::kWindow:
-      return RunWindow(*options);
-    case Options::Frontend::kTerminal:
-      return RunTerminal(*options);
-    case Options::Frontend::kDefault:
+  switch (common.frontend) {
+    case CommonOptions::Frontend::kHeadless:
+      return RunHeadless(common, options->headless);
+    case CommonOptions::Frontend::kWindow:
+      return RunWindow(common, options->window);
+    case CommonOptions::Frontend::kTerminal:
+      return RunTerminal(common, options->terminal);
+    case CommonOptions::Frontend::kDefault:
       break;
   }
   if (DisplayAvailable()) {
     // Returns only when no window could be opened (the display named is not
     // there): then the terminal, when there is one.
-    const int status = RunWindow(*options);
+    const int status = RunWindow(common, options->window);
     if (!::isatty(STDOUT_FILENO)) return status;
   }
-  if (::isatty(STDOUT_FILENO)) return RunTerminal(*options);
-  std::fprintf(stderr,
-               "glimmervoxhaven: no display and standard output is not a terminal "
-               "(use --window, --terminal or --headless=SCRIPT)\n");
-  return 2;
+  if (::isatty(STDOUT_FILENO)) return RunTerminal(common, options->terminal);
+  Say("no display and standard output is not a terminal (use --window, --terminal or --headless=SCRIPT)");
+  return kUsageErrorStatus;
 }

@@ -1,7 +1,7 @@
 // The host program's contract: options, script errors, statuses, the final
 // snapshot, dropped keys, and a snapshot folder that cannot be written.
-#include "frontends/common/options.h"
 #include "frontends/headless/script.h"
+#include "program_options.h"
 
 #include "headless_run.h"
 
@@ -86,9 +86,9 @@ TEST(Options, ParseAndRefuse) {
   const char* good[] = {"gvh", "ignored", "--headless=s", "--clock=23:59:58", "--mute", "--trace=t"};
   const std::optional<Options> options = ParseOptions(6, good, error);
   ASSERT_TRUE(options.has_value()) << error;
-  EXPECT_EQ(options->frontend, Options::Frontend::kHeadless);
-  EXPECT_EQ(options->clock_s, 86398u);
-  EXPECT_TRUE(options->mute);
+  EXPECT_EQ(options->common.frontend, CommonOptions::Frontend::kHeadless);
+  EXPECT_EQ(options->headless.clock_s, 86398u);
+  EXPECT_TRUE(options->common.mute);
   for (const char* bad : {"--frobnicate", "--clock=24:00:00", "--clock=noon", "--headless", "--mute=1"}) {
     const char* argv[] = {"gvh", bad};
     EXPECT_FALSE(ParseOptions(2, argv, error).has_value()) << bad;
@@ -100,13 +100,13 @@ TEST(Options, TheWindowsEndAndTheFmCore) {
   const char* defaults[] = {"gvh"};
   const std::optional<Options> plain = ParseOptions(1, defaults, error);
   ASSERT_TRUE(plain.has_value());
-  EXPECT_FALSE(plain->exit_at_end);
-  EXPECT_EQ(plain->opl, pc::FmCore::kNuked);
+  EXPECT_FALSE(plain->window.exit_at_end);
+  EXPECT_EQ(plain->common.opl, pc::FmCore::kNuked);
   const char* chosen[] = {"gvh", "--exit-at-end", "--opl=woody"};
   const std::optional<Options> options = ParseOptions(3, chosen, error);
   ASSERT_TRUE(options.has_value()) << error;
-  EXPECT_TRUE(options->exit_at_end);
-  EXPECT_EQ(options->opl, pc::FmCore::kWoody);
+  EXPECT_TRUE(options->window.exit_at_end);
+  EXPECT_EQ(options->common.opl, pc::FmCore::kWoody);
   for (const char* bad : {"--opl=", "--opl", "--opl=Nuked", "--exit-at-end=1"}) {
     const char* argv[] = {"gvh", bad};
     EXPECT_FALSE(ParseOptions(2, argv, error).has_value()) << bad;

@@ -243,9 +243,9 @@ TEST(RunSafety, ErrorLinesShowControlBytesEscapedAndCutLongWords) {
 }
 
 // Starts the program with the signals' default actions (a shell's background
-// job would have SIGINT ignored), inside an article so that the save file
-// stands, and sends it `signal_number`.
-int RunAndSignal(const fs::path& dir, int signal_number) {
+// job would have SIGINT ignored), `ignored` aside, inside an article so that
+// the save file stands; returns when the run is deep in its long wait, or -1.
+pid_t StartInArticle(const fs::path& dir, int ignored = 0) {
   std::ofstream(dir / "run.script") << kToMainMenu << "key ENTER\nidle\nrun 99999999\n";
   const std::string binary = GVH_BINARY;
   std::vector<std::string> args = {binary, "--headless=run.script", "--snapshots=.", "--trace=trace.txt",
@@ -257,7 +257,9 @@ int RunAndSignal(const fs::path& dir, int signal_number) {
   posix_spawnattr_init(&attributes);
   sigset_t defaults, none;
   sigemptyset(&defaults);
-  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) {
+    if (s != ignored) sigaddset(&defaults, s);
+  }
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &none);
@@ -265,26 +267,58 @@ int RunAndSignal(const fs::path& dir, int signal_number) {
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, STDERR_FILENO, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+  // An ignored signal stays ignored across exec, as nohup has it.
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  if (ignored != 0) ::sigaction(ignored, &ignore, &previous);
   const fs::path before = fs::current_path();
   fs::current_path(dir);
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, binary.c_str(), &files, &attributes, argv.data(), environ);
   fs::current_path(before);
+  if (ignored != 0) ::sigaction(ignored, &previous, nullptr);
   posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) return -1;
   // The save file appears when the article opens; then the run is deep in its long wait.
   for (int i = 0; i < 6000 && !fs::exists(dir / "KVX$SV.1"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return pid;
+}
+
+// Sends `signal_number` and waits for the end: the exit status, -1 when a signal killed it.
+int SignalAndWait(pid_t pid, int signal_number) {
   ::kill(pid, signal_number);
   int raw = 0;
   ::waitpid(pid, &raw, 0);
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
+int RunAndSignal(const fs::path& dir, int signal_number) {
+  const pid_t pid = StartInArticle(dir);
+  return pid < 0 ? -1 : SignalAndWait(pid, signal_number);
+}
+
+// The signals a process has set to be ignored and those it catches, from /proc.
+struct SignalSets {
+  uint64_t ignored = 0, caught = 0;
+  bool Ignores(int s) const { return (ignored >> (s - 1) & 1) != 0; }
+  bool Catches(int s) const { return (caught >> (s - 1) & 1) != 0; }
+};
+SignalSets SignalSetsOf(pid_t pid) {
+  SignalSets sets;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigIgn:", 0) == 0) sets.ignored = std::stoull(line.substr(7), nullptr, 16);
+    if (line.rfind("SigCgt:", 0) == 0) sets.caught = std::stoull(line.substr(7), nullptr, 16);
+  }
+  return sets;
+}
+
 TEST(RunSafety, SignalsEndTheRunWith128PlusTheirNumberAndLeaveNoFile) {
   struct Case { int signal_number; int status; };
-  for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}, Case{SIGHUP, 129}}) {
+  for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{SIGQUIT, 131},
+                       Case{SIGUSR1, 138}}) {
     SCOPED_TRACE(c.status);
     HeadlessResult run;
     run.dir = fs::temp_directory_path() / ("gvh-signal-" + std::to_string(::getpid()) + "-" + std::to_string(c.status));
@@ -305,6 +339,22 @@ TEST(RunSafety, SignalsEndTheRunWith128PlusTheirNumberAndLeaveNoFile) {
     std::memcpy(&data_bytes, wav.data() + 40, 4);
     EXPECT_EQ(data_bytes + 44, wav.size());  // the header was finished
   }
+}
+
+// A signal ignored when the run began (nohup) stays ignored; the other ending
+// signals are caught, and end the run as above.
+TEST(RunSafety, ASignalIgnoredAtTheStartStaysIgnored) {
+  const fs::path dir = fs::temp_directory_path() / ("gvh-ignored-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const pid_t pid = StartInArticle(dir, SIGHUP);
+  ASSERT_GT(pid, 0);
+  const SignalSets sets = SignalSetsOf(pid);
+  EXPECT_TRUE(sets.Ignores(SIGHUP));
+  for (const int s : {SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGPIPE, SIGALRM}) EXPECT_TRUE(sets.Catches(s)) << s;
+  EXPECT_EQ(SignalAndWait(pid, SIGTERM), 143);
+  EXPECT_EQ(Names(dir), RunFiles({"audio.wav", "final.png", "final.txt", "trace.txt"}));
+  fs::remove_all(dir);
 }
 
 }  // namespace

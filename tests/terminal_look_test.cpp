@@ -52,7 +52,7 @@ TEST(TerminalLook, PicturesComeFromTheAnswersUnlessAnOptionForcesThem) {
   foot.version = "foot(1.16.2)";
   vte.da2_kind = 65, vte.da2_version = 7600;
   old_vte.da2_kind = 65, old_vte.da2_version = 5400;
-  using P = Options::Pictures;
+  using P = TerminalOptions::Pictures;
   struct Case { const TermEnvironment* e; const ProbeAnswers* a; P option; PictureMode want; };
   const Case cases[] = {
       {&utf8, &none, P::kAuto, PictureMode::kQuadrants},  {&utf8, &sixel, P::kAuto, PictureMode::kSixel},
@@ -111,20 +111,20 @@ TEST(TerminalLook, OnTheLinuxConsoleWhatItsFontLacksFallsBack) {
   for (char32_t c = 0x20; c < 0x7F; ++c) console.console_font.insert(c);
   console.console_font.insert({0x2588, 0x2591, 0x2592, 0x2500, 0x2502});
   const ProbeAnswers none;
-  TermLook look = ChooseLook(console, none, Options::Pictures::kAuto);
+  TermLook look = ChooseLook(console, none, TerminalOptions::Pictures::kAuto);
   EXPECT_EQ(look.pictures, PictureMode::kAscii);
   EXPECT_EQ(GlyphFor(look.charset, 0xDF), U'"');       // no upper half block in the font
   EXPECT_EQ(GlyphFor(look.charset, 0xC4), U'\u2500');  // a line it has
   console.console_font.insert({0x2580, 0x2584});
-  EXPECT_EQ(ChooseLook(console, none, Options::Pictures::kAuto).pictures, PictureMode::kHalves);
-  EXPECT_EQ(ChooseLook(console, none, Options::Pictures::kSextants).pictures, PictureMode::kHalves);
+  EXPECT_EQ(ChooseLook(console, none, TerminalOptions::Pictures::kAuto).pictures, PictureMode::kHalves);
+  EXPECT_EQ(ChooseLook(console, none, TerminalOptions::Pictures::kSextants).pictures, PictureMode::kHalves);
   console.console_font.insert({0x2598, 0x259D, 0x2596, 0x2597, 0x259A, 0x259E, 0x259B, 0x259C, 0x2599, 0x259F, 0x258C, 0x2590});
-  EXPECT_EQ(ChooseLook(console, none, Options::Pictures::kAuto).pictures, PictureMode::kQuadrants);
+  EXPECT_EQ(ChooseLook(console, none, TerminalOptions::Pictures::kAuto).pictures, PictureMode::kQuadrants);
   // Elsewhere the font cannot be asked: all of Unicode is taken as there.
   TermEnvironment xterm = console;
   xterm.term = "xterm";
   xterm.console_font.clear();
-  EXPECT_EQ(GlyphFor(ChooseLook(xterm, none, Options::Pictures::kAuto).charset, 0xDF), U'\u2580');
+  EXPECT_EQ(GlyphFor(ChooseLook(xterm, none, TerminalOptions::Pictures::kAuto).charset, 0xDF), U'\u2580');
 }
 
 TEST(TerminalLook, NearestColoursComeFromTheCubeTheGreyRampAndTheSixteen) {

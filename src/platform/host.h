@@ -100,6 +100,14 @@ struct Screen {
 };
 Screen CurrentScreen();
 
+// The PC's clocks. The timer chip counts at 1 193 182 Hz and the BIOS ticks
+// every 65 536 counts (about 18.2 Hz); the VGA's vertical retrace comes 70.086
+// times a second (in millihertz, so that the arithmetic stays whole).
+constexpr uint64_t kPitHz = 1193182;
+constexpr uint64_t kPitCountsPerTick = 65536;
+constexpr uint64_t kRetraceMilliHz = 70086;
+constexpr uint64_t kRetracePeriodUs = 1000000000 / kRetraceMilliHz;  // 14 268
+
 // The frame number (retrace count since the start) at time `us`, and when
 // frame `n`'s retrace starts and ends.
 uint64_t FrameAt(uint64_t us);

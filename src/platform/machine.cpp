@@ -21,14 +21,12 @@ namespace internal {
 namespace {
 Machine machine;
 
-constexpr uint64_t kPitHz = 1193182;
-constexpr uint64_t kPitDivisor = 65536;
 constexpr uint64_t kTicksPerDay = 1573040;
 
 uint64_t StartOfDayUs() { return uint64_t{machine.start_time_of_day_s} * 1000000; }
 
 // Absolute ticks since the midnight before the run began.
-uint64_t TicksAtDayUs(uint64_t day_us) { return day_us * kPitHz / (kPitDivisor * 1000000); }
+uint64_t TicksAtDayUs(uint64_t day_us) { return day_us * kPitHz / (kPitCountsPerTick * 1000000); }
 
 thread_local bool in_timer_interrupt = false;
 }  // namespace
@@ -88,8 +86,8 @@ uint64_t TickTimeUs(uint64_t n) {
   // The first microsecond of the day at which the absolute tick count reaches tick0 + n.
   const uint64_t day0 = internal::StartOfDayUs();
   const uint64_t target = internal::TicksAtDayUs(day0) + n;
-  const uint64_t scale = internal::kPitDivisor * 1000000;
-  const uint64_t day_us = (target * scale + internal::kPitHz - 1) / internal::kPitHz;
+  const uint64_t scale = kPitCountsPerTick * 1000000;
+  const uint64_t day_us = (target * scale + kPitHz - 1) / kPitHz;
   return day_us > day0 ? day_us - day0 : 0;
 }
 

@@ -75,8 +75,8 @@ void WriteDacData(uint8_t value) {
 
 }  // namespace
 
-uint64_t FrameAt(uint64_t us) { return us * 70086 / 1000000000; }
-uint64_t RetraceStartUs(uint64_t n) { return (n * 1000000000 + 70085) / 70086; }
+uint64_t FrameAt(uint64_t us) { return us * kRetraceMilliHz / 1000000000; }
+uint64_t RetraceStartUs(uint64_t n) { return (n * 1000000000 + kRetraceMilliHz - 1) / kRetraceMilliHz; }
 uint64_t RetraceEndUs(uint64_t n) { return RetraceStartUs(n) + kRetraceUs; }
 
 uint8_t In(uint16_t port) {

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "frontends/common/end_signals.h"
+#include "frontends/common/say.h"
 #include "platform/fm_chip.h"
 #include "platform/host.h"
 
@@ -123,7 +124,7 @@ SDL_AudioDeviceID OpenDevice() {
 bool OpenAndStart() {
   const SDL_AudioDeviceID device = OpenDevice();
   if (device == 0) {
-    std::fprintf(stderr, "glimmervoxhaven: no sound (%s); the run goes on silent\n", SDL_GetError());
+    Say("no sound (%s); the run goes on silent", SDL_GetError());
     if (state.subsystem_open) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     state.subsystem_open = false;
     return false;

@@ -5,11 +5,33 @@
 // number) with its screen, terminal and files put back.
 #pragma once
 #include <csignal>
+#include <cstdint>
+
+// What becomes of an ending signal that the program's starter set to be
+// ignored (nohup, a script's background job). A run on the virtual clock
+// keeps to that, as batch tools do; a window or a terminal of the program's
+// own ends on any ending signal, the way it ends on the ones it was not told
+// to ignore (kill from a script's background job included).
+enum class IgnoredSignals : uint8_t { kCatch, kLeaveIgnored };
 
 // Installs `handler` for every ending signal, without SA_RESTART (a blocked
 // wait ends at once) and with `flags` (SA_ONSTACK, ...). A real-time signal
 // that something else already handles or ignores is left to it.
-void CatchEndingSignals(void (*handler)(int), int flags = 0);
+void CatchEndingSignals(void (*handler)(int), int flags = 0, IgnoredSignals ignored = IgnoredSignals::kCatch);
+
+// While one lives, the calling thread holds the ending signals back: they
+// take effect when it ends, after work that must not stop half-way (files
+// written under temporary names).
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 // While one lives, the calling thread blocks every signal that comes from
 // outside, and the threads it starts meanwhile inherit that: such signals go

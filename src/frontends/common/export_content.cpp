@@ -1,13 +1,14 @@
 #include "frontends/common/export_content.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <vector>
 
 #include "content/export.h"
+#include "frontends/common/end_signals.h"
 #include "frontends/common/output_file.h"
+#include "frontends/common/say.h"
 #include "frontends/common/shown_text.h"
 #include "platform/host.h"
 
@@ -34,7 +35,7 @@ int WriteFiles(const std::string& dir, std::span<const ExportFile> files, std::s
     const std::string link = DanglingLinkIn(dir);
     error = "cannot make the folder " + ShownPath(dir) + ": " +
             (link.empty() ? code.message() : ShownPath(link) + " is a symbolic link to something that does not exist");
-    return 2;
+    return kUsageErrorStatus;
   }
   for (const ExportFile& file : files) {
     const size_t slash = file.name.rfind('/');
@@ -52,13 +53,8 @@ int WriteFiles(const std::string& dir, std::span<const ExportFile> files, std::s
 int ExportFiles(const std::string& dir, std::span<const ExportFile> files, std::string& error) {
   // Ctrl+C and the like wait until the export is done, so that no temporary
   // file is left; they take effect then.
-  sigset_t quit, previous;
-  sigemptyset(&quit);
-  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&quit, s);
-  ::pthread_sigmask(SIG_BLOCK, &quit, &previous);
-  const int status = WriteFiles(dir, files, error);
-  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return status;
+  const EndingSignalsHeld held;
+  return WriteFiles(dir, files, error);
 }
 
 int ExportContent(const std::string& dir, std::string& error) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "frontends/common/audio_out.h"
+#include "platform/scan_codes.h"
 
 namespace {
 
@@ -19,10 +20,11 @@ constexpr struct {
   const char* name;
   const char* meaning;
 } kHostKeys[] = {
-    {HostKey::kScreenshot, 0x62, "Ctrl+F5", "a screenshot (PNG) into the pictures folder, else the current one"},
-    {HostKey::kMute, 0x67, "Ctrl+F10", "sound off and on"},
-    {HostKey::kVolumeDown, 0x89, "Ctrl+F11", "volume down"},
-    {HostKey::kVolumeUp, 0x8A, "Ctrl+F12", "volume up"},
+    {HostKey::kScreenshot, pc::ScansOf(pc::KeyCap::kF5).ctrl, "Ctrl+F5",
+     "a screenshot (PNG) into the pictures folder, else the current one"},
+    {HostKey::kMute, pc::ScansOf(pc::KeyCap::kF10).ctrl, "Ctrl+F10", "sound off and on"},
+    {HostKey::kVolumeDown, pc::ScansOf(pc::KeyCap::kF11).ctrl, "Ctrl+F11", "volume down"},
+    {HostKey::kVolumeUp, pc::ScansOf(pc::KeyCap::kF12).ctrl, "Ctrl+F12", "volume up"},
 };
 
 }  // namespace

@@ -4,85 +4,87 @@
 #include <optional>
 
 #include "frontends/common/pc_keys.h"
+#include "platform/scan_codes.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
 
 namespace {
 
-// Scan codes (set 1, as int 16h reports them) of the typing keys, by position.
-struct PositionScan {
+using pc::KeyCap;
+using pc::ScansOf;
+
+// The typing keys by position, as the character the US layout puts on them
+// (platform/scan_codes.h has their scan codes).
+struct PositionCharacter {
   uint16_t position;
-  uint8_t scan;
+  char character;
 };
-constexpr PositionScan kTypingKeys[] = {
-    {hid::k1, 0x02},         {hid::k2, 0x03},           {hid::k3, 0x04},
-    {hid::k4, 0x05},         {hid::k5, 0x06},           {hid::k6, 0x07},
-    {hid::k7, 0x08},         {hid::k8, 0x09},           {hid::k9, 0x0A},
-    {hid::k0, 0x0B},         {hid::kMinus, 0x0C},       {hid::kEquals, 0x0D},
-    {hid::kQ, 0x10},         {hid::kW, 0x11},           {hid::kE, 0x12},
-    {hid::kR, 0x13},         {hid::kT, 0x14},           {hid::kY, 0x15},
-    {hid::kU, 0x16},         {hid::kI, 0x17},           {hid::kO, 0x18},
-    {hid::kP, 0x19},         {hid::kLeftBracket, 0x1A}, {hid::kRightBracket, 0x1B},
-    {hid::kA, 0x1E},         {hid::kS, 0x1F},           {hid::kD, 0x20},
-    {hid::kF, 0x21},         {hid::kG, 0x22},           {hid::kH, 0x23},
-    {hid::kJ, 0x24},         {hid::kK, 0x25},           {hid::kL, 0x26},
-    {hid::kSemicolon, 0x27}, {hid::kApostrophe, 0x28},  {hid::kGrave, 0x29},
-    {hid::kBackslash, 0x2B}, {hid::kNonUsHash, 0x2B},   {hid::kZ, 0x2C},
-    {hid::kX, 0x2D},         {hid::kC, 0x2E},           {hid::kV, 0x2F},
-    {hid::kB, 0x30},         {hid::kN, 0x31},           {hid::kM, 0x32},
-    {hid::kComma, 0x33},     {hid::kPeriod, 0x34},      {hid::kSlash, 0x35},
-    {hid::kSpace, 0x39},     {hid::kNonUsBackslash, 0x56},
+constexpr PositionCharacter kTypingKeys[] = {
+    {hid::k1, '1'},          {hid::k2, '2'},          {hid::k3, '3'},           {hid::k4, '4'},
+    {hid::k5, '5'},          {hid::k6, '6'},          {hid::k7, '7'},           {hid::k8, '8'},
+    {hid::k9, '9'},          {hid::k0, '0'},          {hid::kMinus, '-'},       {hid::kEquals, '='},
+    {hid::kQ, 'q'},          {hid::kW, 'w'},          {hid::kE, 'e'},           {hid::kR, 'r'},
+    {hid::kT, 't'},          {hid::kY, 'y'},          {hid::kU, 'u'},           {hid::kI, 'i'},
+    {hid::kO, 'o'},          {hid::kP, 'p'},          {hid::kLeftBracket, '['}, {hid::kRightBracket, ']'},
+    {hid::kA, 'a'},          {hid::kS, 's'},          {hid::kD, 'd'},           {hid::kF, 'f'},
+    {hid::kG, 'g'},          {hid::kH, 'h'},          {hid::kJ, 'j'},           {hid::kK, 'k'},
+    {hid::kL, 'l'},          {hid::kSemicolon, ';'},  {hid::kApostrophe, '\''}, {hid::kGrave, '`'},
+    {hid::kBackslash, '\\'}, {hid::kNonUsHash, '\\'}, {hid::kZ, 'z'},           {hid::kX, 'x'},
+    {hid::kC, 'c'},          {hid::kV, 'v'},          {hid::kB, 'b'},           {hid::kN, 'n'},
+    {hid::kM, 'm'},          {hid::kComma, ','},      {hid::kPeriod, '.'},      {hid::kSlash, '/'},
+    {hid::kSpace, ' '},
 };
 
-// The cursor and paging keys: their scan code alone, with Ctrl and with Alt.
+// The cursor and paging keys, and the same keys on the numeric keypad without Num Lock.
 struct EditingKey {
   uint16_t position;
-  uint16_t keypad;  // the same key on the numeric keypad without Num Lock
-  uint8_t scan, ctrl_scan, alt_scan;
+  uint16_t keypad;
+  KeyCap cap;
 };
 constexpr EditingKey kEditingKeys[] = {
-    {hid::kHome, hid::kKeypad7, 0x47, 0x77, 0x97},
-    {hid::kUp, hid::kKeypad8, 0x48, 0x8D, 0x98},
-    {hid::kPageUp, hid::kKeypad9, 0x49, 0x84, 0x99},
-    {hid::kLeft, hid::kKeypad4, 0x4B, 0x73, 0x9B},
-    {hid::kRight, hid::kKeypad6, 0x4D, 0x74, 0x9D},
-    {hid::kEnd, hid::kKeypad1, 0x4F, 0x75, 0x9F},
-    {hid::kDown, hid::kKeypad2, 0x50, 0x91, 0xA0},
-    {hid::kPageDown, hid::kKeypad3, 0x51, 0x76, 0xA1},
-    {hid::kInsert, hid::kKeypad0, 0x52, 0x92, 0xA2},
-    {hid::kDelete, hid::kKeypadPeriod, 0x53, 0x93, 0xA3},
+    {hid::kHome, hid::kKeypad7, KeyCap::kHome},     {hid::kUp, hid::kKeypad8, KeyCap::kUp},
+    {hid::kPageUp, hid::kKeypad9, KeyCap::kPageUp}, {hid::kLeft, hid::kKeypad4, KeyCap::kLeft},
+    {hid::kRight, hid::kKeypad6, KeyCap::kRight},   {hid::kEnd, hid::kKeypad1, KeyCap::kEnd},
+    {hid::kDown, hid::kKeypad2, KeyCap::kDown},     {hid::kPageDown, hid::kKeypad3, KeyCap::kPageDown},
+    {hid::kInsert, hid::kKeypad0, KeyCap::kInsert}, {hid::kDelete, hid::kKeypadPeriod, KeyCap::kDelete},
 };
 
-// Keypad keys and the scan codes of the keypad's digits and signs.
+// The numeric keypad's keys with their characters; the digits share their
+// keys' scan codes with the editing keys above.
 constexpr struct {
   uint16_t position;
   char character;
-  uint8_t scan;
+  KeyCap cap;
 } kKeypad[] = {
-    {hid::kKeypad7, '7', 0x47},      {hid::kKeypad8, '8', 0x48},     {hid::kKeypad9, '9', 0x49},
-    {hid::kKeypad4, '4', 0x4B},      {hid::kKeypad5, '5', 0x4C},     {hid::kKeypad6, '6', 0x4D},
-    {hid::kKeypad1, '1', 0x4F},      {hid::kKeypad2, '2', 0x50},     {hid::kKeypad3, '3', 0x51},
-    {hid::kKeypad0, '0', 0x52},      {hid::kKeypadPeriod, '.', 0x53}, {hid::kKeypadMinus, '-', 0x4A},
-    {hid::kKeypadPlus, '+', 0x4E},   {hid::kKeypadMultiply, '*', 0x37},
-    {hid::kKeypadDivide, '/', 0x35},
+    {hid::kKeypad7, '7', KeyCap::kHome},
+    {hid::kKeypad8, '8', KeyCap::kUp},
+    {hid::kKeypad9, '9', KeyCap::kPageUp},
+    {hid::kKeypad4, '4', KeyCap::kLeft},
+    {hid::kKeypad5, '5', KeyCap::kKeypad5},
+    {hid::kKeypad6, '6', KeyCap::kRight},
+    {hid::kKeypad1, '1', KeyCap::kEnd},
+    {hid::kKeypad2, '2', KeyCap::kDown},
+    {hid::kKeypad3, '3', KeyCap::kPageDown},
+    {hid::kKeypad0, '0', KeyCap::kInsert},
+    {hid::kKeypadPeriod, '.', KeyCap::kDelete},
+    {hid::kKeypadMinus, '-', KeyCap::kKeypadMinus},
+    {hid::kKeypadPlus, '+', KeyCap::kKeypadPlus},
+    {hid::kKeypadMultiply, '*', KeyCap::kKeypadMultiply},
+    {hid::kKeypadDivide, '/', KeyCap::kKeypadDivide},
 };
 
-// Ctrl with a typing key that is not a letter: the control codes a PC gives.
-constexpr struct {
-  uint16_t position;
-  pc::Key key;
-} kCtrlSigns[] = {
-    {hid::k2, {0x00, 0x03}},           {hid::k6, {0x1E, 0x07}},
-    {hid::kMinus, {0x1F, 0x0C}},       {hid::kLeftBracket, {0x1B, 0x1A}},
-    {hid::kRightBracket, {0x1D, 0x1B}}, {hid::kBackslash, {0x1C, 0x2B}},
-    {hid::kSpace, {0x20, 0x39}},
-};
-
-uint8_t TypingScan(uint16_t position) {
-  for (const PositionScan& k : kTypingKeys) {
-    if (k.position == position) return k.scan;
+// The character of the typing key at `position`; 0 for none.
+char TypingCharacter(uint16_t position) {
+  for (const PositionCharacter& k : kTypingKeys) {
+    if (k.position == position) return k.character;
   }
   return 0;
+}
+
+uint8_t TypingScan(uint16_t position) {
+  if (position == hid::kNonUsBackslash) return ScansOf(KeyCap::kNonUsBackslash).plain;
+  const char character = TypingCharacter(position);
+  return character != 0 ? pc::TypingScan(character) : 0;
 }
 
 int KeypadDigit(uint16_t position) {
@@ -99,11 +101,8 @@ bool IsModifier(uint16_t position) {
 
 // A function key F1..F12 (index 0..11) alone or with Shift, Ctrl or Alt.
 pc::Key FunctionKey(int index, const KeyModifiers& m) {
-  constexpr uint8_t kLow[4] = {0x3B, 0x54, 0x5E, 0x68};   // F1..F10: plain, Shift, Ctrl, Alt
-  constexpr uint8_t kHigh[4] = {0x85, 0x87, 0x89, 0x8B};  // F11, F12
-  const int column = m.alt ? 3 : m.ctrl ? 2 : m.shift ? 1 : 0;
-  if (index < 10) return {0, static_cast<uint8_t>(kLow[column] + index)};
-  return {0, static_cast<uint8_t>(kHigh[column] + index - 10)};
+  const pc::ScanForms scans = ScansOf(pc::FunctionKeyCap(index + 1));
+  return {0, m.alt ? scans.alt : m.ctrl ? scans.ctrl : m.shift ? scans.shift : scans.plain};
 }
 
 // What a key press gives by itself; nothing when its meaning comes as text.
@@ -112,15 +111,15 @@ std::optional<std::vector<pc::Key>> KeysOfPress(const KeyPress& press) {
   const uint16_t position = press.position;
   const KeyModifiers& m = press.modifiers;
   switch (position) {
-    case hid::kEscape: return Keys{{static_cast<uint8_t>(m.alt ? 0 : 27), 0x01}};
+    case hid::kEscape: return Keys{{static_cast<uint8_t>(m.alt ? 0 : 27), ScansOf(KeyCap::kEscape).plain}};
     case hid::kReturn:
-    case hid::kKeypadEnter: return Keys{{static_cast<uint8_t>(m.ctrl ? 10 : 13), 0x1C}};
+    case hid::kKeypadEnter: return Keys{{static_cast<uint8_t>(m.ctrl ? 10 : 13), ScansOf(KeyCap::kEnter).plain}};
     case hid::kBackspace:
-      return Keys{{static_cast<uint8_t>(m.alt ? 0 : m.ctrl ? 127 : 8), 0x0E}};
+      return Keys{{static_cast<uint8_t>(m.alt ? 0 : m.ctrl ? 127 : 8), ScansOf(KeyCap::kBackspace).plain}};
     case hid::kTab:
-      if (m.alt) return Keys{{0, 0xA5}};
-      if (m.ctrl) return Keys{{0, 0x94}};
-      return Keys{{static_cast<uint8_t>(m.shift ? 0 : 9), 0x0F}};
+      if (m.alt) return Keys{{0, ScansOf(KeyCap::kTab).alt}};
+      if (m.ctrl) return Keys{{0, ScansOf(KeyCap::kTab).ctrl}};
+      return Keys{{static_cast<uint8_t>(m.shift ? 0 : 9), ScansOf(KeyCap::kTab).plain}};
     case hid::kPause:
     case hid::kScrollLock:  // Ctrl+Scroll Lock is Break on keyboards without the key
       return m.ctrl ? Keys{{3, 0}} : Keys{};
@@ -132,28 +131,29 @@ std::optional<std::vector<pc::Key>> KeysOfPress(const KeyPress& press) {
   const bool keypad_digits = m.num_lock != m.shift;
   for (const EditingKey& k : kEditingKeys) {
     if (k.position == position || (k.keypad == position && !keypad_digits)) {
-      return Keys{{0, m.alt ? k.alt_scan : m.ctrl ? k.ctrl_scan : k.scan}};
+      const pc::ScanForms scans = ScansOf(k.cap);
+      return Keys{{0, m.alt ? scans.alt : m.ctrl ? scans.ctrl : scans.plain}};
     }
   }
   for (const auto& k : kKeypad) {
     if (k.position != position) continue;
     if (position == hid::kKeypad5 && !keypad_digits) return Keys{};
-    return Keys{{static_cast<uint8_t>(k.character), k.scan}};
+    return Keys{{static_cast<uint8_t>(k.character), ScansOf(k.cap).plain}};
   }
   const uint8_t scan = TypingScan(position);
   if (m.ctrl) {
     if (press.letter >= 'a' && press.letter <= 'z') {
       return Keys{{static_cast<uint8_t>(press.letter - 'a' + 1), scan}};
     }
-    for (const auto& k : kCtrlSigns) {
-      if (k.position == position) return Keys{k.key};
+    // (The non-US # key shares the backslash's scan code, not its control code.)
+    for (const pc::CtrlSign& sign : pc::kCtrlSigns) {
+      if (sign.sign == TypingCharacter(position) && position != hid::kNonUsHash) return Keys{pc::CtrlSignKey(sign)};
     }
     return Keys{};  // Ctrl with any other key gives nothing
   }
   if (m.alt && scan != 0) {
-    if (position == hid::kSpace) return Keys{{32, 0x39}};
-    if (scan >= 0x02 && scan <= 0x0D) return Keys{{0, static_cast<uint8_t>(scan - 0x02 + 0x78)}};
-    return Keys{{0, scan}};
+    if (position == hid::kSpace) return Keys{{32, scan}};
+    return Keys{pc::AltTypingKey(scan)};
   }
   return std::nullopt;
 }

@@ -1,30 +1,54 @@
 #include "frontends/common/pc_keys.h"
 
+#include "platform/scan_codes.h"
+
 namespace {
+
+using pc::KeyCap;
+using pc::ScansOf;
 
 struct NamedKey {
   const char* name;
   pc::Key key;
 };
 
-constexpr NamedKey kNamedKeys[] = {
-    {"ESC", {27, 0x01}},     {"ENTER", {13, 0x1C}},  {"TAB", {9, 0x0F}},    {"BKSP", {8, 0x0E}},
-    {"SPACE", {32, 0x39}},   {"UP", {0, 0x48}},      {"DOWN", {0, 0x50}},   {"LEFT", {0, 0x4B}},
-    {"RIGHT", {0, 0x4D}},    {"HOME", {0, 0x47}},    {"END", {0, 0x4F}},    {"PGUP", {0, 0x49}},
-    {"PGDN", {0, 0x51}},     {"INS", {0, 0x52}},     {"DEL", {0, 0x53}},    {"F1", {0, 0x3B}},
-    {"F2", {0, 0x3C}},       {"F3", {0, 0x3D}},      {"F4", {0, 0x3E}},     {"F5", {0, 0x3F}},
-    {"F6", {0, 0x40}},       {"F7", {0, 0x41}},      {"F8", {0, 0x42}},     {"F9", {0, 0x43}},
-    {"F10", {0, 0x44}},      {"F11", {0, 0x85}},     {"F12", {0, 0x86}},    {"SHIFTTAB", {0, 0x0F}},
-    {"CTRLBREAK", {3, 0}},   {"CTRL2", {0, 0x03}},   {"ALT255", {255, 0}},
-};
+// An extended key: character 0 and the key's scan code alone.
+constexpr pc::Key Extended(KeyCap cap) { return {0, ScansOf(cap).plain}; }
 
-// Scan codes of the US keyboard's printable keys, by the unshifted and shifted character.
-constexpr const char* kScanRows[] = {
-    "1!\x02" "2@\x03" "3#\x04" "4$\x05" "5%\x06" "6^\x07" "7&\x08" "8*\x09" "9(\x0A" "0)\x0B"
-    "-_\x0C" "=+\x0D" "qQ\x10" "wW\x11" "eE\x12" "rR\x13" "tT\x14" "yY\x15" "uU\x16" "iI\x17"
-    "oO\x18" "pP\x19" "[{\x1A" "]}\x1B" "aA\x1E" "sS\x1F" "dD\x20" "fF\x21" "gG\x22" "hH\x23"
-    "jJ\x24" "kK\x25" "lL\x26" ";:\x27" "'\"\x28" "`~\x29" "\\|\x2B" "zZ\x2C" "xX\x2D" "cC\x2E"
-    "vV\x2F" "bB\x30" "nN\x31" "mM\x32" ",<\x33" ".>\x34" "/?\x35"};
+constexpr NamedKey kNamedKeys[] = {
+    {"ESC", {27, ScansOf(KeyCap::kEscape).plain}},
+    {"ENTER", {13, ScansOf(KeyCap::kEnter).plain}},
+    {"TAB", {9, ScansOf(KeyCap::kTab).plain}},
+    {"BKSP", {8, ScansOf(KeyCap::kBackspace).plain}},
+    {"SPACE", {32, ScansOf(KeyCap::kSpace).plain}},
+    {"UP", Extended(KeyCap::kUp)},
+    {"DOWN", Extended(KeyCap::kDown)},
+    {"LEFT", Extended(KeyCap::kLeft)},
+    {"RIGHT", Extended(KeyCap::kRight)},
+    {"HOME", Extended(KeyCap::kHome)},
+    {"END", Extended(KeyCap::kEnd)},
+    {"PGUP", Extended(KeyCap::kPageUp)},
+    {"PGDN", Extended(KeyCap::kPageDown)},
+    {"INS", Extended(KeyCap::kInsert)},
+    {"DEL", Extended(KeyCap::kDelete)},
+    {"F1", Extended(KeyCap::kF1)},
+    {"F2", Extended(KeyCap::kF2)},
+    {"F3", Extended(KeyCap::kF3)},
+    {"F4", Extended(KeyCap::kF4)},
+    {"F5", Extended(KeyCap::kF5)},
+    {"F6", Extended(KeyCap::kF6)},
+    {"F7", Extended(KeyCap::kF7)},
+    {"F8", Extended(KeyCap::kF8)},
+    {"F9", Extended(KeyCap::kF9)},
+    {"F10", Extended(KeyCap::kF10)},
+    {"F11", Extended(KeyCap::kF11)},
+    {"F12", Extended(KeyCap::kF12)},
+    {"SHIFTTAB", {0, ScansOf(KeyCap::kTab).shift}},
+    {"CTRLBREAK", {3, 0}},  // the BIOS's Break: character 3, no scan code
+    {"CTRL2", pc::CtrlSignKey(pc::kCtrlSigns[0])},
+    {"ALT255", {255, 0}},  // typed with Alt and the numeric keypad
+};
+static_assert(pc::kCtrlSigns[0].sign == '2');
 
 // A decimal number of at most nine digits, as the scripts write numbers.
 std::optional<long> Number(const std::string& text) {
@@ -41,21 +65,14 @@ std::optional<long> Number(const std::string& text) {
 
 pc::Key KeyForCharacter(uint8_t character) {
   switch (character) {
-    case 27: return {27, 0x01};
-    case 13: return {13, 0x1C};
-    case 9: return {9, 0x0F};
-    case 8: return {8, 0x0E};
-    case 32: return {32, 0x39};
+    case 27: return {27, ScansOf(KeyCap::kEscape).plain};
+    case 13: return {13, ScansOf(KeyCap::kEnter).plain};
+    case 9: return {9, ScansOf(KeyCap::kTab).plain};
+    case 8: return {8, ScansOf(KeyCap::kBackspace).plain};
     default: break;
   }
-  for (const char* row : kScanRows) {
-    for (const char* p = row; p[0] != '\0'; p += 3) {
-      if (p[0] == static_cast<char>(character) || p[1] == static_cast<char>(character)) {
-        return {character, static_cast<uint8_t>(p[2])};
-      }
-    }
-  }
-  return {character, 0};  // typed with Alt and the numeric keypad
+  // Typed with Alt and the numeric keypad when no typing key gives it: scan code 0.
+  return {character, character < 0x80 ? pc::TypingScan(static_cast<char>(character)) : uint8_t{0}};
 }
 
 std::optional<std::vector<pc::Key>> KeysForName(const std::string& name) {

@@ -1,9 +1,10 @@
 #include "frontends/common/tick_clock.h"
 
 #include "platform/fm_chip.h"
+#include "platform/host.h"
 
 uint64_t TickFrame(uint64_t n) {
-  return n * uint64_t{65536} * pc::kFmSampleRate / uint64_t{1193182};
+  return n * pc::kPitCountsPerTick * pc::kFmSampleRate / pc::kPitHz;
 }
 
 uint64_t TakeDueTicks(uint64_t& reached, uint64_t due) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frontends/common/output_file.h"
+#include "frontends/common/say.h"
 #include "frontends/common/shown_text.h"
 #include "platform/host.h"
 
@@ -47,7 +48,6 @@ void TraceFile::Close() {
   if (std::fclose(file_) != 0 && error_ == 0) Failed();
   file_ = nullptr;
   if (error_ != 0) {
-    std::fprintf(stderr, "glimmervoxhaven: cannot write the trace to %s: %s\n", ShownPath(path_).c_str(),
-                 std::strerror(error_));
+    Say("cannot write the trace to %s: %s", ShownPath(path_).c_str(), std::strerror(error_));
   }
 }

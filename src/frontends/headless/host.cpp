@@ -13,6 +13,9 @@
 #include <set>
 #include <vector>
 
+#include "frontends/common/end_signals.h"
+#include "frontends/common/run_host.h"
+#include "frontends/common/say.h"
 #include "frontends/common/shown_text.h"
 #include "frontends/common/trace_file.h"
 #include "frontends/common/wav_writer.h"
@@ -26,37 +29,29 @@
 
 namespace {
 
-// SIGINT, SIGTERM or SIGHUP once one has come: the run ends at its next step.
+// The script ended while the magazine waits for a key: no run goes on for ever.
+constexpr int kScriptEndedStatus = 3;
+
+// An ending signal (SIGINT, SIGTERM, SIGHUP, ...) once one has come: the run
+// ends at its next step.
 std::atomic<int> quit_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "written by a signal handler");
 
 void OnQuit(int signal_number) { quit_signal.store(signal_number); }
 
-// A signal that was ignored when the run began (nohup, a shell's background
-// job) stays ignored.
-void CatchQuitSignals() {
-  for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction previous {};
-    if (::sigaction(s, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = OnQuit;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(s, &action, nullptr);
-  }
-}
-
 class HeadlessHost final : public pc::Host {
  public:
-  HeadlessHost(const Options& options, Script script) : options_(options), script_(std::move(script)) {}
+  HeadlessHost(const CommonOptions& common, const HeadlessOptions& options, Script script)
+      : common_(common), options_(options), script_(std::move(script)) {}
 
   bool Open(std::string& error) {
     // The recording first: its checks (extension, codecs) come before any file is made.
-    if (!options_.record_path.empty() &&
-        !recorder_.Open(options_.record_path, options_.record_width, options_.record_height, pc::kFmSampleRate,
+    if (!options_.record.path.empty() &&
+        !recorder_.Open(options_.record.path, options_.record.width, options_.record.height, pc::kFmSampleRate,
                         error)) {
       return false;
     }
-    if (!trace_.Open(options_.trace_path, error) ||
+    if (!trace_.Open(common_.trace_path, error) ||
         (!options_.audio_path.empty() && !wav_.Open(options_.audio_path, pc::kFmSampleRate, 2, error))) {
       recorder_.Discard();
       return false;
@@ -100,8 +95,8 @@ class HeadlessHost final : public pc::Host {
         }
         break;
       case Waiting::kEnd:
-        std::fprintf(stderr, "headless: the magazine waits for a key and the script has ended\n");
-        pc::Terminate(3);
+        Say("the magazine waits for a key and the script has ended");
+        pc::Terminate(kScriptEndedStatus);
     }
   }
 
@@ -116,15 +111,14 @@ class HeadlessHost final : public pc::Host {
     // An idle or run that was still under way did not get to its end either.
     const size_t not_run = lines_ - lines_run_ + (waiting_ != Waiting::kEnd ? 1 : 0);
     if (not_run > 0) {
-      std::fprintf(stderr, "headless: the magazine ended with %zu script command%s not run\n", not_run,
-                   not_run == 1 ? "" : "s");
+      Say("the magazine ended with %zu script command%s not run", not_run, not_run == 1 ? "" : "s");
     }
     if (!snapshot_failed_) Snap("final");
     RenderAudioTo(now_us_);
     if (wav_.IsOpen()) {
       std::string error;
       if (!wav_.Close(error)) {
-        std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+        Say("%s", error.c_str());
         pc::NoteOutputFailure();
       }
     }
@@ -134,7 +128,7 @@ class HeadlessHost final : public pc::Host {
       if (pc::RetraceStartUs(picture_frame_) < now_us_) TakePicture();
       std::string error;
       if (!recorder_.Finish(now_us_, error) && !recording_failed_) {
-        std::fprintf(stderr, "glimmervoxhaven: cannot finish the recording %s\n", error.c_str());
+        Say("cannot finish the recording %s", error.c_str());
         pc::NoteOutputFailure();
       }
     }
@@ -183,7 +177,7 @@ class HeadlessHost final : public pc::Host {
   bool Snap(const std::string& name) {
     std::string error;
     if (WriteSnapshot(options_.snapshot_dir, name, error)) return true;
-    std::fprintf(stderr, "headless: cannot write snapshot '%s': %s\n", name.c_str(), error.c_str());
+    Say("cannot write snapshot '%s': %s", name.c_str(), error.c_str());
     snapshot_failed_ = true;
     pc::NoteOutputFailure();
     return false;
@@ -201,8 +195,7 @@ class HeadlessHost final : public pc::Host {
   void RecordingFailed() {
     if (recording_failed_) return;
     recording_failed_ = true;
-    std::fprintf(stderr, "glimmervoxhaven: cannot record to %s: %s\n", ShownPath(options_.record_path).c_str(),
-                 recorder_.Error().c_str());
+    Say("cannot record to %s: %s", ShownPath(options_.record.path).c_str(), recorder_.Error().c_str());
     pc::NoteOutputFailure();
   }
 
@@ -214,7 +207,7 @@ class HeadlessHost final : public pc::Host {
       int16_t buffer[2 * 1024];
       const int frames = static_cast<int>(std::min<uint64_t>(1024, target - audio_frames_));
       pc::RenderFm(buffer, frames);
-      if (options_.mute) std::fill(buffer, buffer + 2 * frames, int16_t{0});
+      if (common_.mute) std::fill(buffer, buffer + 2 * frames, int16_t{0});
       audio_frames_ += static_cast<uint64_t>(frames);
       if (to_wav() && !wav_.Write(buffer, static_cast<size_t>(2 * frames))) {
         audio_failed_ = true;  // said when the file is closed
@@ -224,10 +217,11 @@ class HeadlessHost final : public pc::Host {
     }
   }
 
-  const Options& options_;
+  const CommonOptions& common_;
+  const HeadlessOptions& options_;
   Script script_;
   size_t lines_ = script_.Lines();
-  size_t next_ = 0;          // the command under way
+  size_t next_ = 0;            // the command under way
   uint32_t done_of_next_ = 0;  // how many times it was carried out already
   size_t lines_run_ = 0;
   Waiting waiting_ = Waiting::kEnd;
@@ -262,7 +256,8 @@ bool ReadHeapLimit(std::optional<uint32_t>& limit, std::string& error) {
 }
 
 // Everything a run needs is checked before any output is opened.
-bool CheckRun(const Options& options, Script& script, std::optional<uint32_t>& heap_limit,
+bool CheckRun(const CommonOptions& common, const HeadlessOptions& options, Script& script,
+              std::optional<uint32_t>& heap_limit,
               std::string& error) {
   std::string text;
   if (!ReadScript(options.script_path, text, error)) return false;
@@ -280,30 +275,31 @@ bool CheckRun(const Options& options, Script& script, std::optional<uint32_t>& h
   if (!ReadHeapLimit(heap_limit, error)) return false;
   std::set<std::string> snapshot_names{"final"};
   snapshot_names.insert(script.names.begin(), script.names.end());
-  return RefuseSharedFiles(options, snapshot_names, error);
+  return RefuseSharedFiles(common, options, snapshot_names, error);
 }
 
 }  // namespace
 
-int RunHeadless(const Options& options) {
+int RunHeadless(const CommonOptions& common, const HeadlessOptions& options) {
   Script script;
   std::optional<uint32_t> heap_limit;
   std::string error;
-  if (!CheckRun(options, script, heap_limit, error)) {
-    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
-    return 2;
+  if (!CheckRun(common, options, script, heap_limit, error)) {
+    Say("%s", error.c_str());
+    return kUsageErrorStatus;
   }
-  CatchQuitSignals();
-  static HeadlessHost* host = nullptr;
-  host = new HeadlessHost(options, std::move(script));
-  if (!host->Open(error)) {
-    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
-    return 2;
+  // A signal that was ignored when the run began (nohup, a shell's background
+  // job) stays ignored.
+  CatchEndingSignals(OnQuit, 0, IgnoredSignals::kLeaveIgnored);
+  HeadlessHost& host = MakeRunHost<HeadlessHost>(common, options, std::move(script));
+  if (!host.Open(error)) {
+    Say("%s", error.c_str());
+    return kUsageErrorStatus;
   }
   pc::SetStartTimeOfDay(options.clock_s);
-  pc::AttachHost(host);
+  pc::AttachHost(&host);
   pc::ResetMachine();
   if (heap_limit) pc::SetHeapLimit(*heap_limit);
-  host->RunCommands();
+  host.RunCommands();
   RunProgram();
 }

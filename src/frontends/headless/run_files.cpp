@@ -65,7 +65,8 @@ std::string SnapshotAt(const RunFile& file, const fs::path& folder, const std::s
 
 }  // namespace
 
-bool RefuseSharedFiles(const Options& options, const std::set<std::string>& snapshot_names, std::string& error) {
+bool RefuseSharedFiles(const CommonOptions& common, const HeadlessOptions& options,
+                       const std::set<std::string>& snapshot_names, std::string& error) {
   std::vector<RunFile> files;
   RunFile input;
   if (options.script_path != "-") {
@@ -74,7 +75,7 @@ bool RefuseSharedFiles(const Options& options, const std::set<std::string>& snap
     files.push_back(input);
   }
   const std::pair<const char*, const std::string*> outputs[] = {
-      {"the trace", &options.trace_path}, {"the audio", &options.audio_path}, {"the recording", &options.record_path}};
+      {"the trace", &common.trace_path}, {"the audio", &options.audio_path}, {"the recording", &options.record.path}};
   for (const auto& [role, path] : outputs) {
     if (path->empty()) continue;
     if (!CheckOutputPath(role, *path, error)) return false;

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "frontends/common/options.h"
+#include "frontends/headless/options.h"
 
 // `snapshot_names` are the names the script snaps (and "final"). False with a
 // reason naming both when two of the files are one.
-bool RefuseSharedFiles(const Options& options, const std::set<std::string>& snapshot_names, std::string& error);
+bool RefuseSharedFiles(const CommonOptions& common, const HeadlessOptions& options,
+                       const std::set<std::string>& snapshot_names, std::string& error);

@@ -41,15 +41,15 @@ bool DrawsSextants(const ProbeAnswers& answers) {
   return answers.da2_kind == 65 && answers.da2_version >= 6200;  // VTE 0.62 and later
 }
 
-PictureMode Forced(Options::Pictures pictures) {
+PictureMode Forced(TerminalOptions::Pictures pictures) {
   switch (pictures) {
-    case Options::Pictures::kSixel: return PictureMode::kSixel;
-    case Options::Pictures::kKitty: return PictureMode::kKitty;
-    case Options::Pictures::kSextants: return PictureMode::kSextants;
-    case Options::Pictures::kQuadrants: return PictureMode::kQuadrants;
-    case Options::Pictures::kHalves: return PictureMode::kHalves;
-    case Options::Pictures::kOff: return PictureMode::kOff;
-    case Options::Pictures::kAuto: break;
+    case TerminalOptions::Pictures::kSixel: return PictureMode::kSixel;
+    case TerminalOptions::Pictures::kKitty: return PictureMode::kKitty;
+    case TerminalOptions::Pictures::kSextants: return PictureMode::kSextants;
+    case TerminalOptions::Pictures::kQuadrants: return PictureMode::kQuadrants;
+    case TerminalOptions::Pictures::kHalves: return PictureMode::kHalves;
+    case TerminalOptions::Pictures::kOff: return PictureMode::kOff;
+    case TerminalOptions::Pictures::kAuto: break;
   }
   return PictureMode::kHalves;
 }
@@ -140,7 +140,7 @@ Charset CharsetFor(const std::string& codeset) {
   return charset;
 }
 
-TermLook ChooseLook(const TermEnvironment& e, const ProbeAnswers& answers, Options::Pictures pictures) {
+TermLook ChooseLook(const TermEnvironment& e, const ProbeAnswers& answers, TerminalOptions::Pictures pictures) {
   TermLook look;
   look.colours = ChooseColourDepth(e);
   look.charset = CharsetFor(e.codeset);
@@ -158,7 +158,7 @@ TermLook ChooseLook(const TermEnvironment& e, const ProbeAnswers& answers, Optio
   }
   look.colour_registers = answers.colour_registers > 0 ? answers.colour_registers : 256;
   const bool images = !told || plausible;
-  if (pictures != Options::Pictures::kAuto) {
+  if (pictures != TerminalOptions::Pictures::kAuto) {
     look.pictures = Forced(pictures);
   } else if (answers.kitty && images) {
     look.pictures = PictureMode::kKitty;

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "frontends/common/options.h"
+#include "frontends/terminal/options.h"
 
 enum class ColourDepth : uint8_t {
   kNone,       // NO_COLOR: no colour escapes; the highlight in reverse video
@@ -88,4 +88,4 @@ ColourDepth ChooseColourDepth(const TermEnvironment& environment);
 // that the codeset has (by iconv).
 Charset CharsetFor(const std::string& codeset);
 // Everything together; `pictures` from the command line may force a mode.
-TermLook ChooseLook(const TermEnvironment& environment, const ProbeAnswers& answers, Options::Pictures pictures);
+TermLook ChooseLook(const TermEnvironment& environment, const ProbeAnswers& answers, TerminalOptions::Pictures pictures);

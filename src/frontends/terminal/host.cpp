@@ -15,6 +15,8 @@
 
 #include "frontends/common/audio_out.h"
 #include "frontends/common/host_keys.h"
+#include "frontends/common/run_host.h"
+#include "frontends/common/say.h"
 #include "frontends/common/screenshot.h"
 #include "frontends/common/trace_file.h"
 #include "frontends/terminal/input.h"
@@ -86,7 +88,8 @@ struct ScreenCopy {
 
 class TerminalHost final : public pc::Host {
  public:
-  explicit TerminalHost(const Options& options) : options_(options), start_us_(MonotonicUs()) {}
+  TerminalHost(const CommonOptions& common, const TerminalOptions& options)
+      : common_(common), options_(options), start_us_(MonotonicUs()) {}
 
   // Sound first, so that the line about a missing device lands on the normal
   // screen and stays readable. The sound libraries' own complaints (ALSA writes
@@ -96,15 +99,15 @@ class TerminalHost final : public pc::Host {
     const int saved = ::dup(STDERR_FILENO);
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-    const bool sound = StartAudioOut(options_.mute);
+    const bool sound = StartAudioOut(common_.mute);
     if (saved >= 0 && null >= 0) ::dup2(saved, STDERR_FILENO);
     if (saved >= 0) ::close(saved);
     if (null >= 0) ::close(null);
-    if (!sound) std::fprintf(stderr, "glimmervoxhaven: no sound device; the magazine runs silent\n");
+    if (!sound) Say("no sound device; the magazine runs silent");
   }
 
   bool Open(std::string& error) {
-    if (!trace_.Open(options_.trace_path, error)) return false;
+    if (!trace_.Open(common_.trace_path, error)) return false;
     if (!EnterTerminalMode(error)) return false;
     std::string typed;
     look_ = FindLook(options_.pictures, typed, answer_awaited_);
@@ -162,7 +165,7 @@ class TerminalHost final : public pc::Host {
       LeaveTerminalMode();
     }
     // Where the screenshots went, now that the screen is no longer the magazine's.
-    for (const std::string& note : screenshot_notes_) std::fprintf(stderr, "glimmervoxhaven: %s\n", note.c_str());
+    for (const std::string& note : screenshot_notes_) Say("%s", note.c_str());
     trace_.Close();
   }
 
@@ -212,11 +215,7 @@ class TerminalHost final : public pc::Host {
 
   void TakeSignals() {
     DrainSignalWake();
-    if (const int quit = TakeQuitSignal(); quit != 0) {
-      if (quit == SIGHUP) terminal_alive_ = false;
-      interrupted_ = true;
-      pc::TerminateBySignal(quit);
-    }
+    if (const int quit = TakeQuitSignal(); quit != 0) EndBySignal(quit);
     if (TakeContinued()) {
       paused_us_ += TakeStoppedUs();  // the magazine's clock stood still with the process
       ReapplyTerminalMode();
@@ -229,13 +228,17 @@ class TerminalHost final : public pc::Host {
     if (columns_ < kNeededColumns || rows_ < kNeededRows) WaitForRoom();
   }
 
+  // A signal ends the run, without the closing page. SIGHUP says the terminal
+  // is gone: nothing more is written to it.
+  [[noreturn]] void EndBySignal(int signal_number) {
+    if (signal_number == SIGHUP) terminal_alive_ = false;
+    interrupted_ = true;
+    pc::TerminateBySignal(signal_number);
+  }
+
   // The terminal went away: nothing more can be shown or read. It ends as
   // the hang-up signal that comes with it would.
-  void Hangup() {
-    terminal_alive_ = false;
-    interrupted_ = true;
-    pc::TerminateBySignal(SIGHUP);
-  }
+  [[noreturn]] void Hangup() { EndBySignal(SIGHUP); }
 
   void ReadSize() {
     if (!TerminalSize(columns_, rows_)) {
@@ -253,12 +256,7 @@ class TerminalHost final : public pc::Host {
       pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
       const int ready = ::ppoll(fds, SignalWakeFd() >= 0 ? 2 : 1, nullptr, nullptr);
       DrainSignalWake();
-      const int quit = TakeQuitSignal();
-      if (quit != 0) {
-        terminal_alive_ = quit != SIGHUP;
-        interrupted_ = true;
-        pc::TerminateBySignal(quit);
-      }
+      if (const int quit = TakeQuitSignal(); quit != 0) EndBySignal(quit);
       if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) Hangup();
       if (TakeContinued()) {
         TakeStoppedUs();  // (counted in the pause already)
@@ -268,10 +266,7 @@ class TerminalHost final : public pc::Host {
       ssize_t n;
       bool suspend = false;
       while ((n = ::read(STDIN_FILENO, bytes, sizeof bytes)) > 0) {
-        if (std::memchr(bytes, 3, static_cast<size_t>(n)) != nullptr) {
-          interrupted_ = true;
-          pc::TerminateBySignal(SIGINT);  // the terminal's interrupt key, read raw
-        }
+        if (std::memchr(bytes, 3, static_cast<size_t>(n)) != nullptr) EndBySignal(SIGINT);  // Ctrl+C, read raw
         suspend = suspend || std::memchr(bytes, kSuspendKey.character, static_cast<size_t>(n)) != nullptr;
       }
       if (suspend) SuspendTerminal();  // and the terminal's suspend key
@@ -387,7 +382,8 @@ class TerminalHost final : public pc::Host {
     return end == WriteEnd::kAll;
   }
 
-  const Options& options_;
+  const CommonOptions& common_;
+  const TerminalOptions& options_;
   TraceFile trace_;
   uint64_t start_us_ = 0;
   uint64_t paused_us_ = 0;
@@ -412,23 +408,22 @@ class TerminalHost final : public pc::Host {
 
 }  // namespace
 
-int RunTerminal(const Options& options) {
+int RunTerminal(const CommonOptions& common, const TerminalOptions& options) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    std::fprintf(stderr, "glimmervoxhaven: the terminal front-end needs a terminal on standard input and output\n");
-    return 2;
+    Say("the terminal front-end needs a terminal on standard input and output");
+    return kUsageErrorStatus;
   }
-  static TerminalHost* host = nullptr;
-  host = new TerminalHost(options);
+  TerminalHost& host = MakeRunHost<TerminalHost>(common, options);
   pc::SetStartTimeOfDay(LocalTimeOfDaySeconds());
-  pc::AttachHost(host);
+  pc::AttachHost(&host);
   pc::ResetMachine();  // before the audio thread renders the FM chip
-  host->StartAudio();
+  host.StartAudio();
   std::string error;
-  if (!host->Open(error)) {
+  if (!host.Open(error)) {
     StopAudioOut();
     pc::AttachHost(nullptr);
-    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
-    return 2;
+    Say("%s", error.c_str());
+    return kUsageErrorStatus;
   }
   RunProgram();
 }

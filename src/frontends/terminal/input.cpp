@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "frontends/common/pc_keys.h"
+#include "platform/scan_codes.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
 
@@ -10,18 +11,16 @@ namespace {
 
 using State = InputDecoder::State;
 
-// The grey keys and function keys, with the scan codes a PC gives alone and
-// with Shift, Ctrl and Alt (extended keys: character 0).
+using pc::KeyCap;
+using pc::ScansOf;
+
+// The grey keys and function keys, which give extended keys (character 0).
 enum Special : uint8_t { kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel, kF1 };
-constexpr uint8_t kSpecialScans[kF1 + 12][4] = {
-    {0x48, 0x48, 0x8D, 0x98}, {0x50, 0x50, 0x91, 0xA0}, {0x4B, 0x4B, 0x73, 0x9B},
-    {0x4D, 0x4D, 0x74, 0x9D}, {0x47, 0x47, 0x77, 0x97}, {0x4F, 0x4F, 0x75, 0x9F},
-    {0x49, 0x49, 0x84, 0x99}, {0x51, 0x51, 0x76, 0xA1}, {0x52, 0x52, 0x92, 0xA2},
-    {0x53, 0x53, 0x93, 0xA3}, {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69},
-    {0x3D, 0x56, 0x60, 0x6A}, {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C},
-    {0x40, 0x59, 0x63, 0x6D}, {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F},
-    {0x43, 0x5C, 0x66, 0x70}, {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B},
-    {0x86, 0x88, 0x8A, 0x8C}};
+constexpr KeyCap kSpecialCaps[kF1 + 12] = {
+    KeyCap::kUp,  KeyCap::kDown, KeyCap::kLeft, KeyCap::kRight, KeyCap::kHome, KeyCap::kEnd,
+    KeyCap::kPageUp, KeyCap::kPageDown, KeyCap::kInsert, KeyCap::kDelete,
+    KeyCap::kF1,  KeyCap::kF2,   KeyCap::kF3,   KeyCap::kF4,    KeyCap::kF5,   KeyCap::kF6,
+    KeyCap::kF7,  KeyCap::kF8,   KeyCap::kF9,   KeyCap::kF10,   KeyCap::kF11,  KeyCap::kF12};
 
 enum Modifier : uint8_t { kPlain, kShift, kCtrl, kAlt };
 
@@ -35,7 +34,11 @@ Modifier FromXtermModifier(int parameter) {
   return kPlain;
 }
 
-pc::Key SpecialKey(int special, Modifier modifier) { return {0, kSpecialScans[special][modifier]}; }
+pc::Key SpecialKey(int special, Modifier modifier) {
+  const pc::ScanForms scans = ScansOf(kSpecialCaps[special]);
+  const uint8_t forms[] = {scans.plain, scans.shift, scans.ctrl, scans.alt};  // in Modifier's order
+  return {0, forms[modifier]};
+}
 
 // The VT220 `CSI n ~` numbers (rxvt's 7 and 8 for Home and End).
 std::optional<int> TildeKey(int number) {
@@ -72,25 +75,22 @@ std::optional<int> LetterKey(uint8_t final_byte) {
 pc::Key AltKey(uint8_t character) {
   const pc::Key key = KeyForCharacter(character);
   if (character == ' ') return key;
-  if (key.scan >= 0x02 && key.scan <= 0x0D) return {0, static_cast<uint8_t>(key.scan + 0x76)};
-  return {0, key.scan};
+  return pc::AltTypingKey(key.scan);
 }
 
 // A control byte as the PC key that gives it: Ctrl+letter carries the
 // letter's scan code, DEL is the Backspace key of most terminals, NUL is Ctrl+2.
 pc::Key ControlKey(uint8_t byte) {
   switch (byte) {
-    case 0x00: return {0, 0x03};
     case 0x08: case 0x7F: return KeyForCharacter(8);
     case 0x09: return KeyForCharacter(9);
-    case 0x0A: return {10, 0x24};
     case 0x0D: return KeyForCharacter(13);
-    case 0x1C: return {0x1C, 0x2B};
-    case 0x1D: return {0x1D, 0x1B};
-    case 0x1E: return {0x1E, 0x07};
-    case 0x1F: return {0x1F, 0x0C};
-    default: return {byte, KeyForCharacter(static_cast<uint8_t>('a' + byte - 1)).scan};
+    default: break;
   }
+  for (const pc::CtrlSign& sign : pc::kCtrlSigns) {
+    if (sign.character == byte) return pc::CtrlSignKey(sign);
+  }
+  return pc::CtrlLetterKey(static_cast<char>('a' + byte - 1));  // LF (0x0A) is Ctrl+J
 }
 
 // The parameter bytes as up to two numbers ("1;5" gives 1 and 5). Private
@@ -185,7 +185,7 @@ void FinishCsi(InputDecoder& d, uint8_t final_byte, std::vector<pc::Key>& keys) 
   }
   switch (final_byte) {
     case 'Z':
-      keys.push_back({0, 0x0F});
+      keys.push_back({0, ScansOf(KeyCap::kTab).shift});  // Shift+Tab
       return;
     case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift with a cursor key
       keys.push_back(SpecialKey(*LetterKey(static_cast<uint8_t>(final_byte - 'a' + 'A')), kShift));
@@ -278,7 +278,7 @@ bool Step(InputDecoder& d, uint8_t b, std::vector<pc::Key>& keys) {
         keys.push_back(AltKey(b));
         d.state = State::kGround;
       } else if (b == 0x7F || b == 0x0D) {  // Alt+Backspace, Alt+Enter
-        keys.push_back({0, b == 0x7F ? uint8_t{0x0E} : uint8_t{0x1C}});
+        keys.push_back({0, b == 0x7F ? ScansOf(KeyCap::kBackspace).alt : ScansOf(KeyCap::kEnter).alt});
         d.state = State::kGround;
       } else {
         keys.push_back(KeyForCharacter(27));

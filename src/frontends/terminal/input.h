@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/scan_codes.h"
 #include "text/utf8.h"
 
 struct InputDecoder {
@@ -33,7 +34,7 @@ constexpr uint64_t kEscapeTimeoutUs = 50000;
 constexpr uint64_t kComposeTimeoutUs = 1000000;
 
 // Ctrl+Z (0x1A, or CSI 122;5u): the host's suspend key, never the magazine's.
-constexpr pc::Key kSuspendKey{26, 0x2C};
+constexpr pc::Key kSuspendKey = pc::CtrlLetterKey('z');
 
 // Feeds one byte; appends the keys it completes (none, one or two) to `keys`.
 void DecodeByte(InputDecoder& decoder, uint8_t byte, std::vector<pc::Key>& keys);

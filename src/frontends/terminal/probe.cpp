@@ -147,7 +147,7 @@ void CellSizeFromKernel(ProbeAnswers& answers) {
   answers.cell_height_px = size.ws_ypixel / size.ws_row;
 }
 
-TermLook FindLook(Options::Pictures pictures, std::string& typed, bool& answering) {
+TermLook FindLook(TerminalOptions::Pictures pictures, std::string& typed, bool& answering) {
   const TermEnvironment environment = ReadTermEnvironment();
   ProbeAnswers answers;
   CellSizeFromKernel(answers);

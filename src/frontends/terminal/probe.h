@@ -34,7 +34,7 @@ constexpr size_t kMostAnswerBytes = 65536;
 // asked (with 256 sixel registers asked for where sixel is to be used), the
 // look chosen. What must be given back on the way out is registered with
 // RestoreOnLeave. Keys typed meanwhile go to `typed`; `answering` as AskTerminal's.
-TermLook FindLook(Options::Pictures pictures, std::string& typed, bool& answering);
+TermLook FindLook(TerminalOptions::Pictures pictures, std::string& typed, bool& answering);
 
 // The cell size from the kernel's idea of the window (the pixel fields of TIOCGWINSZ).
 void CellSizeFromKernel(ProbeAnswers& answers);

@@ -2,13 +2,13 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "frontends/common/keyboard.h"
-#include "frontends/common/pacing.h"
 #include "frontends/common/pc_keys.h"
+#include "frontends/common/real_time_host.h"
+#include "frontends/common/run_host.h"
 #include "frontends/web/audio.h"
 #include "frontends/web/keys.h"
 #include "frontends/web/page.h"
@@ -16,16 +16,11 @@
 #include "frontends/web/video.h"
 #include "platform/host.h"
 #include "presentation/program.h"
-#include "render/screen_picture.h"
 
 namespace {
 
-// How often a busy program's polls take input and look for a due frame.
-constexpr uint64_t kServiceIntervalUs = 1000;
 // A busy stretch longer than this gives the browser its turn all the same.
 constexpr uint64_t kLongestBusyUs = 50000;
-// The longest sleep, so that nothing waits on a missed wake-up for long.
-constexpr uint64_t kLongestSleepUs = 250000;
 // Shorter waits are spun: a timer is not that precise.
 constexpr uint64_t kShortestSleepUs = 200;
 
@@ -36,31 +31,11 @@ struct {
   char code[32] = {};  // KeyboardEvent.code of the event being handed over
 } input = {};
 
-class WebHost final : public pc::Host {
+class WebHost final : public RealTimeHost {
  public:
+  WebHost() : RealTimeHost(CanvasDisplay(), input.keyboard) {}
+
   uint64_t NowUs() override { return page::NowUs(); }
-
-  void Poll() override {
-    const uint64_t now = NowUs();
-    if (now >= next_service_us_) Service(now);
-  }
-
-  void WaitUntil(uint64_t us) override {
-    for (uint64_t now = NowUs();; now = NowUs()) {
-      Service(now);
-      if (now >= us) return;
-      Sleep(now, std::min(us, NextWakeUs(now)));
-    }
-  }
-
-  void WaitForKey(uint64_t next_tick_us) override {
-    const uint64_t now = NowUs();
-    keys_pushed_ = false;
-    Service(now);
-    if (keys_pushed_) return;
-    Sleep(now, std::min(next_tick_us, NextWakeUs(now)));
-    Service(NowUs());
-  }
 
   void Trace(uint64_t us, const std::string& event) override {
     if (tracing_) page::Trace(us, event.c_str());
@@ -68,7 +43,7 @@ class WebHost final : public pc::Host {
 
   void Exiting(int status) override {
     // The closing screen stays on the page: it is shown now, whatever the pace.
-    PresentVideo(pc::CurrentScreen(), pc::FrameAt(NowUs()), false);
+    display().Present(pc::CurrentScreen(), pc::FrameAt(NowUs()), false);
     page::Exited(status);
   }
 
@@ -76,61 +51,38 @@ class WebHost final : public pc::Host {
   void AwaitStart() {
     ShowStartScreen();
     while (!page::Started()) {
-      PresentVideo(pc::CurrentScreen(), 0, false);
+      display().Present(pc::CurrentScreen(), 0, false);
       page::Sleep(kLongestSleepUs);
     }
   }
 
  private:
-  // Everything a poll or a wake-up owes: input, key repeats, the music's ticks
-  // and samples, and a frame when one is due.
-  void Service(uint64_t now) {
-    next_service_us_ = now + kServiceIntervalUs;
-    for (const pc::Key key : input.pending) Push(key);
+  // The keys the page's events queued.
+  void TakeInput(uint64_t /*now_us*/) override {
+    for (const pc::Key key : input.pending) PushKey(key);
     input.pending.clear();
-    for (const pc::Key key : DueRepeats(input.keyboard, now)) Push(key);
-    RunAudio(now);
-    PresentIfDue(now);
-    if (now - last_turn_us_ >= kLongestBusyUs) Sleep(now, now);
   }
 
-  void Push(pc::Key key) {
-    pc::PushKey(key);
-    keys_pushed_ = true;
-  }
+  // The music's ticks and samples.
+  void RunDue(uint64_t now_us) override { RunAudio(now_us); }
+  uint64_t NextDueUs(uint64_t now_us) const override { return NextAudioWakeUs(now_us); }
 
-  // At most one present per retrace, at the display's pace when that is slower,
-  // and only when the picture changed.
-  void PresentIfDue(uint64_t now) {
-    if (!PresentAllowed(pacer_, now)) return;
-    if (!PresentVideo(pc::CurrentScreen(), pc::FrameAt(now), false)) return;
-    NotePresent(pacer_, now, MinPresentIntervalUs());
-  }
-
-  // When the next thing falls that a sleeping host must wake for.
-  uint64_t NextWakeUs(uint64_t now) const {
-    uint64_t wake = std::min({now + kLongestSleepUs, NextAudioWakeUs(now), NextRepeatUs(input.keyboard)});
-    const uint64_t frame = pc::FrameAt(now);
-    const pc::Screen screen = pc::CurrentScreen();
-    if (VideoChanged(screen, frame)) wake = std::min(wake, NextPresentUs(pacer_, now));
-    return std::min(wake, NextCursorFlipUs(screen, frame));
+  void Serviced(uint64_t now_us) override {
+    if (now_us - last_turn_us_ >= kLongestBusyUs) Sleep(now_us, now_us);
   }
 
   // Sleeps until `until`, or until an event wakes the page; a wait too short for
   // a timer returns at once (the caller's loop spins it out). `until` at or
   // before `now` only gives the browser its turn.
-  void Sleep(uint64_t now, uint64_t until) {
-    const uint64_t wait_us = until > now ? until - now : 0;
+  void Sleep(uint64_t now_us, uint64_t until_us) override {
+    const uint64_t wait_us = until_us > now_us ? until_us - now_us : 0;
     if (wait_us > 0 && wait_us < kShortestSleepUs) return;
     page::Sleep(wait_us);
     last_turn_us_ = NowUs();
   }
 
   bool tracing_ = page::Tracing();
-  bool keys_pushed_ = false;
-  uint64_t next_service_us_ = 0;
   uint64_t last_turn_us_ = 0;
-  PresentPacer pacer_;
 };
 
 // Modifier bits of the page's key events.
@@ -190,11 +142,10 @@ EMSCRIPTEN_KEEPALIVE void gvh_type_character(int character) {
 }  // extern "C"
 
 void RunWeb(bool now) {
-  static WebHost* host = nullptr;
-  host = new WebHost();
-  pc::AttachHost(host);
+  WebHost& host = MakeRunHost<WebHost>();
+  pc::AttachHost(&host);
   pc::ResetMachine();
-  if (!now) host->AwaitStart();
+  if (!now) host.AwaitStart();
   // The run begins as a PC is switched on, at the reader's time of day.
   pc::SetStartTimeOfDay(page::LocalSecondsOfDay());
   pc::ResetMachine();

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint64_t kRetracePeriodUs = 1000000000 / 70086;  // 14 268
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 
 struct {
@@ -43,37 +42,51 @@ bool Resized(int& width, int& height) {
 
 }  // namespace
 
-bool VideoChanged(const pc::Screen& screen, uint64_t frame) {
-  int width = 0, height = 0;
-  return Resized(width, height) || PictureChanged(state.picture, screen, frame);
-}
+namespace {
 
-bool PresentVideo(const pc::Screen& screen, uint64_t frame, bool force) {
-  int width = 0, height = 0;
-  const bool resized = Resized(width, height);
-  if (width <= 0 || height <= 0) return false;
-  if (!force && !resized && !PictureChanged(state.picture, screen, frame)) return false;
-  std::vector<Rect> dirty;
-  UpdatePicture(state.picture, screen, frame, dirty);
-  if (force || resized || state.map.source_width != state.picture.width ||
-      state.map.source_height != state.picture.height) {
-    state.width = width;
-    state.height = height;
-    state.pixels.assign(static_cast<size_t>(width * height), kOpaqueBlack);
-    state.map = MakeScaleMap(state.picture.width, state.picture.height, width, height);
-    // The bars around the 4:3 box (a pixel or two where the page's box rounds) stay black.
-    Draw(state.map.box);
-    Send(Rect{0, 0, width, height});
-  } else {
-    for (const Rect& r : dirty) {
-      const Rect out = OutputRect(state.map, r);
-      if (out.w <= 0 || out.h <= 0) continue;
-      Draw(out);
-      Send(out);
-    }
+class CanvasVideo final : public Display {
+ public:
+  bool Changed(const pc::Screen& screen, uint64_t frame) override {
+    int width = 0, height = 0;
+    return Resized(width, height) || PictureChanged(state.picture, screen, frame);
   }
-  page::FrameDone();
-  return true;
-}
 
-uint64_t MinPresentIntervalUs() { return std::max(kRetracePeriodUs, page::DisplayIntervalUs()); }
+  bool Present(const pc::Screen& screen, uint64_t frame, bool force) override {
+    int width = 0, height = 0;
+    const bool resized = Resized(width, height);
+    if (width <= 0 || height <= 0) return false;
+    if (!force && !resized && !PictureChanged(state.picture, screen, frame)) return false;
+    std::vector<Rect> dirty;
+    UpdatePicture(state.picture, screen, frame, dirty);
+    if (force || resized || state.map.source_width != state.picture.width ||
+        state.map.source_height != state.picture.height) {
+      state.width = width;
+      state.height = height;
+      state.pixels.assign(static_cast<size_t>(width * height), kOpaqueBlack);
+      state.map = MakeScaleMap(state.picture.width, state.picture.height, width, height);
+      // The bars around the 4:3 box (a pixel or two where the page's box rounds) stay black.
+      Draw(state.map.box);
+      Send(Rect{0, 0, width, height});
+    } else {
+      for (const Rect& r : dirty) {
+        const Rect out = OutputRect(state.map, r);
+        if (out.w <= 0 || out.h <= 0) continue;
+        Draw(out);
+        Send(out);
+      }
+    }
+    page::FrameDone();
+    return true;
+  }
+
+  uint64_t MinPresentIntervalUs() const override {
+    return std::max(pc::kRetracePeriodUs, page::DisplayIntervalUs());
+  }
+};
+
+}  // namespace
+
+Display& CanvasDisplay() {
+  static CanvasVideo display;
+  return display;
+}

@@ -5,13 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "frontends/common/display.h"
 #include "platform/host.h"
 
-// Whether the screen at `frame` differs from what the canvas shows.
-bool VideoChanged(const pc::Screen& screen, uint64_t frame);
-// Shows the screen as it is at `frame` when it changed (always with `force`);
-// true when a frame went to the page.
-bool PresentVideo(const pc::Screen& screen, uint64_t frame, bool force);
-// The shortest time between two presents: a frame of the display when it is
-// slower than the VGA's 70.086 Hz.
-uint64_t MinPresentIntervalUs();
+// The canvas as the host loop's display (frontends/common/display.h).
+Display& CanvasDisplay();

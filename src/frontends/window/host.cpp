@@ -1,7 +1,6 @@
 #include "frontends/window/host.h"
 
 #include <SDL.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,25 +8,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "frontends/common/audio_out.h"
-#include "frontends/common/host_keys.h"
 #include "frontends/common/end_signals.h"
+#include "frontends/common/host_keys.h"
+#include "frontends/common/real_time_host.h"
+#include "frontends/common/run_host.h"
+#include "frontends/common/say.h"
 #include "frontends/common/screenshot.h"
 #include "frontends/common/trace_file.h"
 #include "frontends/window/display_loss.h"
 #include "frontends/window/keys.h"
-#include "frontends/common/pacing.h"
+#include "frontends/window/stats.h"
 #include "frontends/window/video.h"
 #include "frontends/window/x_errors.h"
-#include "render/screen_picture.h"
 #include "platform/host.h"
 #include "presentation/program.h"
+#include "render/screen_picture.h"
 
 namespace {
 
@@ -44,23 +45,8 @@ struct {
 
 void OnSignal(int signal_number) { state.ending_signal.store(signal_number); }
 
-// How often a busy program's polls pump events and look for a due frame.
-constexpr uint64_t kServiceIntervalUs = 1000;
-// Bench figures of the frame rate leave out the first second.
-constexpr uint64_t kSteadyFromUs = 1000000;
-// The longest sleep, so that nothing waits on a missed wake-up for long.
-constexpr uint64_t kLongestSleepUs = 250000;
 // How long a host key's outcome stays in the title bar.
 constexpr uint64_t kNoteUs = 2000000;
-// Bench figures of the start-up: the longest time without a frame in the first
-// second after the first one.
-constexpr uint64_t kStartUpSpanUs = 1000000;
-
-uint64_t UnixUs() {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count());
-}
 
 // A window event after which the whole picture is drawn again.
 bool Uncovers(const SDL_WindowEvent& event) {
@@ -68,47 +54,24 @@ bool Uncovers(const SDL_WindowEvent& event) {
          event.event == SDL_WINDOWEVENT_SHOWN || event.event == SDL_WINDOWEVENT_RESTORED;
 }
 
-class WindowHost final : public pc::Host {
+class WindowHost final : public RealTimeHost {
  public:
-  explicit WindowHost(const Options& options) : options_(options), start_(std::chrono::steady_clock::now()) {
+  WindowHost(const CommonOptions& common, const WindowOptions& options)
+      : RealTimeHost(WindowDisplay(), keyboard_),
+        common_(common),
+        options_(options),
+        start_(std::chrono::steady_clock::now()) {
     const char* every = std::getenv("GVH_WINDOW_EVERY_FRAME");
-    every_frame_ = every != nullptr && *every == '1';
+    PresentEveryFrame(every != nullptr && *every == '1');
     const char* stats = std::getenv("GVH_WINDOW_STATS");
     if (stats != nullptr) stats_path_ = stats;
   }
 
-  bool OpenTrace(std::string& error) { return trace_.Open(options_.trace_path, error); }
+  bool OpenTrace(std::string& error) { return trace_.Open(common_.trace_path, error); }
 
   uint64_t NowUs() override {
     return static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count());
-  }
-
-  void Poll() override {
-    // A tick handler on the audio thread may poll too; input and the window
-    // belong to the main thread.
-    if (std::this_thread::get_id() != main_thread_) return;
-    const uint64_t now = NowUs();
-    if (now >= next_service_us_) Service(now);
-  }
-
-  void WaitUntil(uint64_t us) override {
-    uint64_t now = NowUs();
-    Service(now);
-    while (now < us) {
-      Sleep(std::min(us, NextWakeUs(now)));
-      now = NowUs();
-      Service(now);
-    }
-  }
-
-  void WaitForKey(uint64_t next_tick_us) override {
-    uint64_t now = NowUs();
-    keys_pushed_ = false;
-    Service(now);
-    if (keys_pushed_) return;
-    Sleep(std::min(next_tick_us, NextWakeUs(now)));
-    Service(NowUs());
   }
 
   void Trace(uint64_t us, const std::string& event) override {
@@ -127,7 +90,7 @@ class WindowHost final : public pc::Host {
     if (!window_closed_ && state.ending_signal.load() == 0 && !state.display_lost && !options_.exit_at_end) {
       StayOnClosingScreen();
     }
-    WriteStats();
+    stats_.Write(stats_path_, NowUs(), display().MinPresentIntervalUs(), AudioTicksRun());
     if (!state.display_lost) {
       CloseVideo();
       SDL_Quit();
@@ -136,19 +99,39 @@ class WindowHost final : public pc::Host {
   }
 
  private:
-  // Everything a poll or a wake-up owes: the way out on a signal, input, key
-  // repeats, clock ticks and a frame when one is due.
-  void Service(uint64_t now) {
-    next_service_us_ = now + kServiceIntervalUs;
+  // A tick handler on the audio thread may poll too; input and the window
+  // belong to the main thread.
+  bool MayService() const override { return std::this_thread::get_id() == main_thread_; }
+
+  // The way out on a signal, then the window's events.
+  void TakeInput(uint64_t now_us) override {
     if (const int s = state.ending_signal.load(); s != 0) pc::TerminateBySignal(s);
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) HandleEvent(event, now);
-    for (const pc::Key key : DueRepeats(keyboard_, now)) {
-      if (!IsScreenshotKey(key)) Push(key);  // a held Ctrl+F5 takes one screenshot
-    }
-    RunClockTicks(now);
-    ExpireNote(now);
-    PresentIfDue(now);
+    while (SDL_PollEvent(&event) != 0) HandleEvent(event, now_us);
+  }
+
+  // A held Ctrl+F5 takes one screenshot.
+  void TakeRepeat(pc::Key key) override {
+    if (!IsScreenshotKey(key)) Push(key);
+  }
+
+  // Clock ticks while no sound device runs them, and the title bar's note.
+  void RunDue(uint64_t now_us) override {
+    RunClockTicks(now_us);
+    ExpireNote(now_us);
+  }
+
+  uint64_t NextDueUs(uint64_t /*now_us*/) const override {
+    const uint64_t tick = NextClockTickUs();
+    return note_until_us_ != 0 ? std::min(tick, note_until_us_) : tick;
+  }
+
+  void Presented(uint64_t now_us, uint64_t interval_us, bool first) override {
+    // Opening a sound device can take a tenth of a second: the picture comes
+    // first, the device opens on a thread of its own, and the clock runs the
+    // ticks until the device takes over.
+    if (first) StartAudioOutInBackground(common_.mute);
+    stats_.NotePresent(now_us, interval_us, first);
   }
 
   void Push(pc::Key key) {
@@ -156,8 +139,7 @@ class WindowHost final : public pc::Host {
       RunHostKey(*host_key);
       return;
     }
-    pc::PushKey(key);
-    keys_pushed_ = true;
+    PushKey(key);
   }
 
   // A key the magazine never receives (host_keys.h): the host's own action,
@@ -165,7 +147,7 @@ class WindowHost final : public pc::Host {
   void RunHostKey(HostKey key) {
     if (key == HostKey::kScreenshot) {
       const std::string said = TakeScreenshot();
-      std::fprintf(stderr, "glimmervoxhaven: %s\n", said.c_str());
+      Say("%s", said.c_str());
       ShowNote(said, NowUs());
     } else {
       ShowNote(RunVolumeKey(key), NowUs());
@@ -197,7 +179,7 @@ class WindowHost final : public pc::Host {
       const pc::Screen screen = pc::CurrentScreen();
       const uint64_t frame = pc::FrameAt(now);
       uint64_t wake = now + kLongestSleepUs;
-      if (VideoChanged(screen, frame)) wake = std::min(wake, NextPresentUs(pacer_, now));
+      if (display().Changed(screen, frame)) wake = std::min(wake, NextPresentUs(now));
       if (screen.mode == pc::VideoMode::kText && screen.cursor.Visible()) {
         wake = std::min(wake, pc::RetraceStartUs((frame / kCursorBlinkFrames + 1) * kCursorBlinkFrames));
       }
@@ -258,50 +240,9 @@ class WindowHost final : public pc::Host {
     }
   }
 
-  // At most one present per retrace, at the display's pace when that is slower,
-  // and only when the picture changed.
-  void PresentIfDue(uint64_t now) {
-    if (!PresentAllowed(pacer_, now)) return;
-    if (!PresentVideo(pc::CurrentScreen(), pc::FrameAt(now), every_frame_)) return;
-    const uint64_t interval = MinPresentIntervalUs();
-    if (!pacer_.presented) {
-      first_frame_unix_us_ = UnixUs();
-      first_frame_us_ = now;
-      // Opening a sound device can take a tenth of a second: the picture comes
-      // first, the device opens on a thread of its own, and the clock runs the
-      // ticks until the device takes over.
-      StartAudioOutInBackground(options_.mute);
-    } else if (now - first_frame_us_ <= kStartUpSpanUs) {
-      if (now - previous_present_us_ > start_up_gap_us_) {
-        start_up_gap_us_ = now - previous_present_us_;
-        start_up_gap_end_us_ = now - first_frame_us_;
-      }
-    }
-    previous_present_us_ = now;
-    NotePresent(pacer_, now, interval);
-    ++presents_;
-    // The rate is counted from the first second on, past the start-up (the
-    // sound device opens after the first frame).
-    if (now < kSteadyFromUs) return;
-    if (steady_presents_ == 0) first_present_us_ = now;
-    if (steady_presents_ > 0 && now - last_present_us_ > interval * 3 / 2) ++late_presents_;
-    last_present_us_ = now;
-    ++steady_presents_;
-  }
-
-  // When the next thing falls that a sleeping host must wake for.
-  uint64_t NextWakeUs(uint64_t now) const {
-    uint64_t wake = std::min({now + kLongestSleepUs, NextClockTickUs(), NextRepeatUs(keyboard_)});
-    if (note_until_us_ != 0) wake = std::min(wake, note_until_us_);
-    const uint64_t frame = pc::FrameAt(now);
-    const pc::Screen screen = pc::CurrentScreen();
-    if (every_frame_ || VideoChanged(screen, frame)) wake = std::min(wake, NextPresentUs(pacer_, now));
-    return std::min(wake, NextCursorFlipUs(screen, frame));
-  }
-
   // Sleeps until `until`, or until an event comes while a longer sleep runs.
-  void Sleep(uint64_t until) {
-    const uint64_t now = NowUs();
+  void Sleep(uint64_t /*now_us*/, uint64_t until) override {
+    const uint64_t now = NowUs();  // the clock again: the service took its time
     if (until <= now) return;
     if (until - now >= 2000) {
       // SDL's wait counts whole milliseconds; it stops short and the rest is slept exactly.
@@ -315,51 +256,16 @@ class WindowHost final : public pc::Host {
     std::this_thread::sleep_until(start_ + std::chrono::microseconds(until));
   }
 
-  void WriteStats() {
-    if (stats_path_.empty()) return;
-    std::ofstream out(stats_path_, std::ios::trunc);
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    out << "first_frame_unix_us " << first_frame_unix_us_ << '\n';
-    out << "start_up_gap_us " << start_up_gap_us_ << '\n';
-    out << "start_up_gap_end_us " << start_up_gap_end_us_ << '\n';
-    out << "frames_presented " << presents_ << '\n';
-    const double span_s = static_cast<double>(last_present_us_ - first_present_us_) / 1e6;
-    out << "present_rate_hz "
-        << (steady_presents_ > 1 && span_s > 0 ? static_cast<double>(steady_presents_ - 1) / span_s : 0)
-        << '\n';
-    out << "min_present_interval_us " << MinPresentIntervalUs() << '\n';
-    out << "late_presents " << late_presents_ << '\n';
-    out << "run_us " << NowUs() << '\n';
-    out << "timer_ticks " << AudioTicksRun() << '\n';
-    out << "peak_rss_kib " << usage.ru_maxrss << '\n';
-    out << "cpu_user_us " << usage.ru_utime.tv_sec * 1000000 + usage.ru_utime.tv_usec << '\n';
-    out << "cpu_system_us " << usage.ru_stime.tv_sec * 1000000 + usage.ru_stime.tv_usec << '\n';
-  }
-
-  const Options& options_;
+  KeyboardState keyboard_;  // (the loop holds a reference from the start; it is not read before)
+  const CommonOptions& common_;
+  const WindowOptions& options_;
   const std::chrono::steady_clock::time_point start_;
   const std::thread::id main_thread_ = std::this_thread::get_id();
   TraceFile trace_;
-  KeyboardState keyboard_;
-  bool keys_pushed_ = false;
-  uint64_t next_service_us_ = 0;
-  PresentPacer pacer_;
-  bool every_frame_ = false;
   bool window_closed_ = false;
   uint64_t note_until_us_ = 0;  // when the title bar's note goes; 0: none shown
-  // Bench figures (GVH_WINDOW_STATS).
-  std::string stats_path_;
-  uint64_t first_frame_unix_us_ = 0;
-  uint64_t first_frame_us_ = 0;
-  uint64_t previous_present_us_ = 0;
-  uint64_t start_up_gap_us_ = 0;      // the longest time without a frame after the first
-  uint64_t start_up_gap_end_us_ = 0;  // when it ended, after the first frame
-  uint64_t presents_ = 0;
-  uint64_t steady_presents_ = 0;  // from kSteadyFromUs on
-  uint64_t first_present_us_ = 0;
-  uint64_t last_present_us_ = 0;
-  uint64_t late_presents_ = 0;  // more than half a frame after their slot
+  std::string stats_path_;      // GVH_WINDOW_STATS
+  WindowStats stats_;
 };
 
 // The sound stops first (its thread renders the FM chip, which the way out
@@ -371,14 +277,13 @@ void OnDisplayLost() {
   state.display_lost = true;
   StopAudioOut();
   const char* name = std::getenv("DISPLAY");
-  std::fprintf(stderr, "glimmervoxhaven: the connection to display %s was lost; the magazine ends\n",
-               name != nullptr ? name : "(unnamed)");
+  Say("the connection to display %s was lost; the magazine ends", name != nullptr ? name : "(unnamed)");
   pc::Terminate(kDisplayLostStatus);
 }
 
 }  // namespace
 
-int RunWindow(const Options& options) {
+int RunWindow(const CommonOptions& common, const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Let a compositing desktop keep drawing the window: it presents in step with
   // the display, so no frame is torn.
@@ -396,35 +301,34 @@ int RunWindow(const Options& options) {
   // that one back before it closes its connections, where such an error shows.
   PassStaleWindowErrors();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "glimmervoxhaven: cannot open a window: %s\n", SDL_GetError());
-    return 2;
+    Say("cannot open a window: %s", SDL_GetError());
+    return kUsageErrorStatus;
   }
   // Without a display SDL falls back on drivers that draw nowhere: a window
   // no one sees is no window (unless SDL_VIDEODRIVER asked for one).
   const char* driver = SDL_GetCurrentVideoDriver();
   if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
       (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-    std::fprintf(stderr, "glimmervoxhaven: cannot open a window: no display can be reached\n");
+    Say("cannot open a window: no display can be reached");
     SDL_Quit();
-    return 2;
+    return kUsageErrorStatus;
   }
   std::string error;
   if (!OpenVideo(options.fullscreen, error)) {
-    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+    Say("%s", error.c_str());
     SDL_Quit();
-    return 2;
+    return kUsageErrorStatus;
   }
-  static WindowHost* host = nullptr;
-  host = new WindowHost(options);
-  if (!host->OpenTrace(error)) {
-    std::fprintf(stderr, "glimmervoxhaven: %s\n", error.c_str());
+  WindowHost& host = MakeRunHost<WindowHost>(common, options);
+  if (!host.OpenTrace(error)) {
+    Say("%s", error.c_str());
     CloseVideo();
     SDL_Quit();
-    return 2;
+    return kUsageErrorStatus;
   }
   CatchEndingSignals(OnSignal);
   CatchDisplayLoss(OnDisplayLost);
-  pc::AttachHost(host);
+  pc::AttachHost(&host);
   pc::ResetMachine();
   RunProgram();
 }

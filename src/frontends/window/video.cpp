@@ -18,7 +18,6 @@ extern const uint8_t kWindowIconRgb[];
 
 namespace {
 
-constexpr uint64_t kRetracePeriodUs = 1000000000 / 70086;  // 14 268
 constexpr const char* kTitle = "Glimmervoxhaven Issue #2";
 
 // The picture goes straight into the window's own surface (shared memory on
@@ -29,7 +28,7 @@ struct {
   SDL_Surface* canvas = nullptr;  // when the window's surface is not 0x00RRGGBB
   ScaleMap map;
   int output_width = 0, output_height = 0;
-  uint64_t min_interval_us = kRetracePeriodUs;
+  uint64_t min_interval_us = pc::kRetracePeriodUs;
   bool invalid = true;
   ScreenPicture picture;  // what the window shows, at the source's size
 } state = {};
@@ -132,7 +131,7 @@ bool OpenVideo(bool fullscreen, std::string& error) {
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(state.window, &mode) == 0 && mode.refresh_rate > 0) {
     state.min_interval_us =
-        std::max<uint64_t>(kRetracePeriodUs, 1000000 / static_cast<uint64_t>(mode.refresh_rate));
+        std::max<uint64_t>(pc::kRetracePeriodUs, 1000000 / static_cast<uint64_t>(mode.refresh_rate));
   }
   if (fullscreen) {
     FinishOpeningFullscreen(state.window);
@@ -166,17 +165,29 @@ void SetWindowNote(const std::string& note) {
 
 void InvalidateVideo() { state.invalid = true; }
 
-bool VideoChanged(const pc::Screen& screen, uint64_t frame) {
-  return state.invalid || PictureChanged(state.picture, screen, frame);
-}
+namespace {
 
-bool PresentVideo(const pc::Screen& screen, uint64_t frame, bool force) {
-  if (state.window == nullptr || (!force && !VideoChanged(screen, frame))) return false;
-  std::vector<Rect> dirty;
-  UpdatePicture(state.picture, screen, frame, dirty);
-  if (force) state.invalid = true;
-  Draw(dirty, state.picture.width, state.picture.height);
-  return true;
-}
+class WindowVideo final : public Display {
+ public:
+  bool Changed(const pc::Screen& screen, uint64_t frame) override {
+    return state.invalid || PictureChanged(state.picture, screen, frame);
+  }
 
-uint64_t MinPresentIntervalUs() { return state.min_interval_us; }
+  bool Present(const pc::Screen& screen, uint64_t frame, bool force) override {
+    if (state.window == nullptr || (!force && !Changed(screen, frame))) return false;
+    std::vector<Rect> dirty;
+    UpdatePicture(state.picture, screen, frame, dirty);
+    if (force) state.invalid = true;
+    Draw(dirty, state.picture.width, state.picture.height);
+    return true;
+  }
+
+  uint64_t MinPresentIntervalUs() const override { return state.min_interval_us; }
+};
+
+}  // namespace
+
+Display& WindowDisplay() {
+  static WindowVideo display;
+  return display;
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frontends/common/display.h"
 #include "platform/host.h"
 
 // Opens the window (960 x 720, or the largest multiple of 320 x 240 that fits
@@ -19,11 +20,6 @@ void SetWindowNote(const std::string& note);
 // machine's screen has not changed.
 void InvalidateVideo();
 
-// Whether the screen at `frame` differs from what the window shows.
-bool VideoChanged(const pc::Screen& screen, uint64_t frame);
-// Shows the screen as it is at `frame` when it changed (always with `force`);
-// true when a frame was presented.
-bool PresentVideo(const pc::Screen& screen, uint64_t frame, bool force);
-// The shortest time between two presents: a frame of the display when it is
-// slower than the VGA's 70.086 Hz.
-uint64_t MinPresentIntervalUs();
+// The window as the host loop's display (frontends/common/display.h); it
+// shows nothing before OpenVideo.
+Display& WindowDisplay();

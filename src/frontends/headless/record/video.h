@@ -6,16 +6,21 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <numeric>
 #include <string>
 
 #include "frontends/headless/record/format.h"
 #include "frontends/headless/record/picture.h"
 #include "frontends/headless/record/stream.h"
+#include "platform/host.h"
 
 struct SwsContext;
 
-// One retrace: 1/70.086 s.
-constexpr AVRational kRetraceTime = {500, 35043};
+// One retrace: 1/70.086 s (1000 / 70 086 s in lowest terms).
+constexpr int64_t kRetraceTimeGcd = std::gcd(int64_t{1000}, static_cast<int64_t>(pc::kRetraceMilliHz));
+constexpr AVRational kRetraceTime = {static_cast<int>(1000 / kRetraceTimeGcd),
+                                     static_cast<int>(pc::kRetraceMilliHz / kRetraceTimeGcd)};
+static_assert(kRetraceTime.num == 500 && kRetraceTime.den == 35043);
 
 class RecordVideo {
  public:
