@@ -74,7 +74,7 @@ TEST(TerminalLook, ACellSizeThatCannotBeIsNotUsedAndAnImageIsThenNotTrusted) {
   TermEnvironment utf8;
   utf8.term = "xterm-256color";
   utf8.codeset = "UTF-8";
-  using P = Options::Pictures;
+  using P = TerminalOptions::Pictures;
   struct Case { bool kitty, sixel; int width, height; P option; PictureMode want; int used_width, used_height; };
   const Case cases[] = {
       {true, false, 10, 20, P::kAuto, PictureMode::kKitty, 10, 20},

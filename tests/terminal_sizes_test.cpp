@@ -58,22 +58,25 @@ TEST(TerminalSizes, ThePictureLayoutIsBoundedForAnySizeClaimed) {
   for (const PictureMode mode : {PictureMode::kSixel, PictureMode::kKitty}) {
     for (const int columns : kCellCounts) {
       for (const int rows : kCellCounts) {
-        for (const int cell : kCellPixels) {
-          const PictureLayout l = FitPicture(columns, rows, Look(mode, cell, cell * 2));
-          SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows) + " cells of " + std::to_string(cell));
-          ASSERT_TRUE(PlausibleCell(l.cell_width, l.cell_height));
-          ASSERT_GE(l.width, 4);
-          ASSERT_LE(l.width, kMaxPictureSidePx);
-          ASSERT_EQ(l.height, l.width * 3 / 4);
-          ASSERT_GE(l.x, 0);
-          ASSERT_GE(l.y, 0);
-          ASSERT_GE(l.first_column, 0);
-          ASSERT_LT(l.first_column, l.end_column);
-          ASSERT_GE(l.first_row, 0);
-          ASSERT_LT(l.first_row, l.end_row);
-          if (columns >= 80 && rows >= 25) {  // the sizes the front-end draws on
-            ASSERT_LE(l.end_column, std::min(columns, kMaxDrawnColumns));
-            ASSERT_LE(l.end_row, std::min(rows, kMaxDrawnRows));
+        for (const int width : kCellPixels) {
+          for (const int height : kCellPixels) {
+            const PictureLayout l = FitPicture(columns, rows, Look(mode, width, height));
+            SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows) + " cells of " + std::to_string(width) +
+                         "x" + std::to_string(height));
+            ASSERT_TRUE(PlausibleCell(l.cell_width, l.cell_height));
+            ASSERT_GE(l.width, 4);
+            ASSERT_LE(l.width, kMaxPictureSidePx);
+            ASSERT_EQ(l.height, l.width * 3 / 4);
+            ASSERT_GE(l.x, 0);
+            ASSERT_GE(l.y, 0);
+            ASSERT_GE(l.first_column, 0);
+            ASSERT_LT(l.first_column, l.end_column);
+            ASSERT_GE(l.first_row, 0);
+            ASSERT_LT(l.first_row, l.end_row);
+            if (columns >= 80 && rows >= 25) {  // the sizes the front-end draws on
+              ASSERT_LE(l.end_column, std::min(columns, kMaxDrawnColumns));
+              ASSERT_LE(l.end_row, std::min(rows, kMaxDrawnRows));
+            }
           }
         }
       }
@@ -85,16 +88,19 @@ TEST(TerminalSizes, TheMosaicBoxIsBoundedForAnySizeClaimed) {
   for (const PictureMode mode : {PictureMode::kHalves, PictureMode::kQuadrants, PictureMode::kSextants}) {
     for (const int columns : kCellCounts) {
       for (const int rows : kCellCounts) {
-        for (const int cell : kCellPixels) {
-          const MosaicBox box = FitMosaic(columns, rows, Look(mode, cell, cell * 2));
-          SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows) + " cells of " + std::to_string(cell));
-          ASSERT_GE(box.columns, 1);
-          ASSERT_GE(box.pixel_rows, 1);
-          ASSERT_GE(box.left, 0);
-          ASSERT_GE(box.top, 0);
-          if (columns >= 1 && rows >= 1) {
-            ASSERT_LE(box.left + box.columns, std::min(columns, kMaxDrawnColumns));
-            ASSERT_LE(box.top + (box.pixel_rows + box.down - 1) / box.down, std::min(rows, kMaxDrawnRows));
+        for (const int width : kCellPixels) {
+          for (const int height : kCellPixels) {
+            const MosaicBox box = FitMosaic(columns, rows, Look(mode, width, height));
+            SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows) + " cells of " + std::to_string(width) +
+                         "x" + std::to_string(height));
+            ASSERT_GE(box.columns, 1);
+            ASSERT_GE(box.pixel_rows, 1);
+            ASSERT_GE(box.left, 0);
+            ASSERT_GE(box.top, 0);
+            if (columns >= 1 && rows >= 1) {
+              ASSERT_LE(box.left + box.columns, std::min(columns, kMaxDrawnColumns));
+              ASSERT_LE(box.top + (box.pixel_rows + box.down - 1) / box.down, std::min(rows, kMaxDrawnRows));
+            }
           }
         }
       }
