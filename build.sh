@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # Sets up, builds and then runs the magazine (`./build.sh run [options]`), every
-# test (`./build.sh test`), a Debian package (`./build.sh deb`), the web
-# edition, served on 127.0.0.1 (`./build.sh web [PORT]`), or every fuzz target
-# for SECONDS each (`./build.sh fuzz [SECONDS]`, default 60). Missing Debian
+# test (`./build.sh test`), a Debian package (`./build.sh deb`), the source
+# tarball (`./build.sh dist`), the web edition, served on 127.0.0.1
+# (`./build.sh web [PORT]`), or every fuzz target for SECONDS each
+# (`./build.sh fuzz [SECONDS]`, default 60). Missing Debian
 # packages are installed when running as root; otherwise the exact apt-get line
 # is printed and nothing runs.
 set -euo pipefail
@@ -14,7 +17,7 @@ run_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev libadp
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev)
 # What the tests, the benchmarks and the package build need besides.
 test_packages=(libgtest-dev libbenchmark-dev adplay xvfb xauth xdotool tmux openbox
-  dpkg-dev file desktop-file-utils appstream man-db
+  dpkg-dev file desktop-file-utils appstream man-db lintian bash-completion reuse git xz-utils x11-utils
   xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core ffmpeg)
 # What the fuzz targets need (./build.sh fuzz): clang and its libFuzzer.
 fuzz_packages=(clang-14 libclang-rt-14-dev)
@@ -44,21 +47,24 @@ install_missing() {  # package...
 jobs=$(nproc 2>/dev/null || echo 2)
 configure_and_build() {  # build-dir, extra cmake arguments...
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGVH_WERROR=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
+# project(VERSION) of CMakeLists.txt, the one place the version is kept.
+version=$(sed -n 's/^project(glimmervoxhaven VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 case "${1:-run}" in
   run)
     shift || true
     install_missing "${run_packages[@]}"
-    configure_and_build build -DBUILD_TESTING=OFF
+    # Warnings are not errors here: a newer compiler than ours must not stop a reader.
+    configure_and_build build -DBUILD_TESTING=OFF -DGVH_WERROR=OFF
     exec ./build/glimmervoxhaven "$@"
     ;;
   test)
     install_missing "${run_packages[@]}" "${test_packages[@]}" "${web_packages[@]}"
-    configure_and_build build-sanitize -DGVH_SANITIZE=ON -DBUILD_TESTING=ON
-    configure_and_build build -DBUILD_TESTING=ON
+    configure_and_build build-sanitize -DGVH_WERROR=ON -DGVH_SANITIZE=ON -DBUILD_TESTING=ON
+    configure_and_build build -DGVH_WERROR=ON -DBUILD_TESTING=ON
     # ThreadSanitizer: the program and the tests' probes only, for the window and
     # terminal tests, where SDL's dummy sound device runs an audio thread beside
     # the main one (no sound card needed).
@@ -70,7 +76,7 @@ case "${1:-run}" in
     cd build && ctest --output-on-failure -j "$jobs"
     ;;
   deb)
-    install_missing "${run_packages[@]}" dpkg-dev file
+    install_missing "${run_packages[@]}" dpkg-dev file binutils
     tools/make_deb.sh build-deb
     ;;
   fuzz)
@@ -82,17 +88,33 @@ case "${1:-run}" in
     cmake --build build-fuzz -j "$jobs" --target fuzz_targets
     exec tools/run_fuzz.sh build-fuzz "$seconds"
     ;;
+  dist)
+    # The committed tree as a tarball (git archive: no build folders, nothing
+    # uncommitted), with its SHA-256 beside it.
+    install_missing git xz-utils
+    out=build-dist
+    name=glimmervoxhaven-$version
+    if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+      echo "note: uncommitted changes are not in the tarball (it is made from HEAD)" >&2
+    fi
+    mkdir -p "$out"
+    git archive --format=tar --prefix="$name/" HEAD | xz -T1 -9 >"$out/$name.tar.xz.tmp"
+    mv "$out/$name.tar.xz.tmp" "$out/$name.tar.xz"
+    (cd "$out" && sha256sum "$name.tar.xz" >"$name.tar.xz.sha256")
+    echo "$out/$name.tar.xz"
+    cat "$out/$name.tar.xz.sha256"
+    ;;
   web)
     install_missing "${run_packages[@]}" "${web_packages[@]}"
-    configure_and_build build -DBUILD_TESTING=OFF
+    configure_and_build build -DBUILD_TESTING=OFF -DGVH_WERROR=OFF
     cmake --build build --target web_site
     port=${2:-8086}
-    echo "The site is build-web/site/; any static web host can serve that folder."
+    echo "The site is build/web/site/; any static web host can serve that folder."
     echo "Open http://127.0.0.1:$port/ to read the magazine; Ctrl+C stops the server."
-    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web/site
     ;;
   *)
-    echo "usage: ./build.sh [run [options] | test | deb | web [PORT] | fuzz [SECONDS]]" >&2
+    echo "usage: ./build.sh [run [options] | test | deb | dist | web [PORT] | fuzz [SECONDS]]" >&2
     exit 2
     ;;
 esac

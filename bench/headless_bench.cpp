@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Headless throughput: virtual seconds of an idle menu per wall second, and
 // the peak memory of the run. Runs the real program on a script.
 #include <benchmark/benchmark.h>

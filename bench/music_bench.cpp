@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The cost of the music: the HSC player and the emulated FM chip together, as
 // seconds of audio made per CPU second, and the player's ticks alone.
 #include <benchmark/benchmark.h>

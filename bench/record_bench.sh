@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # Figures for --record: the whole show (the intro, the title screen, the menus,
 # three articles each read a while and paged down twice, the exit) recorded to
 # .mp4 at 1440 x 1080, on all cores and on two (taskset -c 0,1):

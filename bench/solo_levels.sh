@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # Levels of the intro tune's voices, as an outside player renders them: for each
 # group of channels a copy of the score with every other channel blanked is
 # assembled with the build's hsc_assemble and rendered once through with adplay;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The terminal front-end's costs: encoding frames and decoding keys; the
 // intro on the virtual clock drawn in each mode (bytes a frame and a second,
 // every retrace's frame sent); and the whole program idling in its menu in a

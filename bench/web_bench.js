@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Figures for the web edition in Debian's chromium (headless) on this machine:
 //   - page weight: the bytes of index.html, the .js and the .wasm, raw and
 //     gzip-compressed (what a static host sends compressed);

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # Figures for the window front-end, under an Xvfb of its own (no window manager):
 #   - CPU of the idle main menu: percent of one core over ten seconds, without a
 #     sound device and with SDL's disk driver standing in for one (the FM chip

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
+#
 # The fuzz targets (fuzz/*.cpp), each a libFuzzer program over the libraries,
 # which GVH_FUZZ builds instrumented for coverage under AddressSanitizer and
 # UndefinedBehaviorSanitizer. ./build.sh fuzz builds and runs them.

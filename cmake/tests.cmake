@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The tests and the benchmarks (only with BUILD_TESTING).
 file(GLOB unit_test_sources CONFIGURE_DEPENDS tests/*_test.cpp)
 add_executable(unit_tests ${unit_test_sources})
@@ -20,7 +22,7 @@ foreach(script IN LISTS scenario_scripts)
 endforeach()
 
 file(GLOB bench_sources CONFIGURE_DEPENDS bench/*_bench.cpp)
-if(bench_sources)
+if(bench_sources AND GVH_BENCH)
   add_executable(benchmarks ${bench_sources})
   target_link_libraries(benchmarks PRIVATE frontends benchmark::benchmark benchmark::benchmark_main)
   target_compile_definitions(benchmarks PRIVATE GVH_BINARY="$<TARGET_FILE:glimmervoxhaven>")
@@ -34,7 +36,9 @@ add_test(NAME layout.includes COMMAND ${CMAKE_SOURCE_DIR}/tests/layout_check.sh 
 include(${CMAKE_SOURCE_DIR}/cmake/tests/content.cmake)
 include(${CMAKE_SOURCE_DIR}/cmake/tests/packaging.cmake)
 include(${CMAKE_SOURCE_DIR}/cmake/tests/reader.cmake)
-include(${CMAKE_SOURCE_DIR}/cmake/tests/record.cmake)
+if(GVH_RECORDING)
+  include(${CMAKE_SOURCE_DIR}/cmake/tests/record.cmake)
+endif()
 include(${CMAKE_SOURCE_DIR}/cmake/tests/terminal.cmake)
 include(${CMAKE_SOURCE_DIR}/cmake/tests/web.cmake)
 include(${CMAKE_SOURCE_DIR}/cmake/tests/window.cmake)

@@ -1,10 +1,14 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The composition root: parses the program's options, then hands the virtual
 // PC to one front-end, or exports the built-in content. The one file that
 // knows every front-end.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "frontends/common/article_text.h"
@@ -24,6 +28,17 @@ bool DisplayAvailable() {
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+// Writes TEXT to standard output and makes sure it got there: a full disk or a
+// closed pipe is an output that could not be written (status 4), not success.
+int WriteStandardOutput(const char* text, const char* what) {
+  errno = 0;
+  const bool written = std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
+  if (written) return 0;
+  std::fprintf(stderr, "glimmervoxhaven: cannot write %s to standard output: %s\n", what,
+               std::strerror(errno != 0 ? errno : EIO));
+  return 4;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -31,17 +46,11 @@ int main(int argc, char** argv) {
   const std::optional<Options> options = ParseOptions(argc, argv, error);
   if (!options) {
     Say("%s", error.c_str());
-    std::fputs(UsageText(), stderr);
+    std::fputs("Try 'glimmervoxhaven --help' for more information.\n", stderr);
     return kUsageErrorStatus;
   }
-  if (options->help) {
-    std::fputs(UsageText(), stdout);
-    return 0;
-  }
-  if (options->version) {
-    std::printf("glimmervoxhaven %s\n", GVH_VERSION);
-    return 0;
-  }
+  if (options->help) return WriteStandardOutput(UsageText(), "the help");
+  if (options->version) return WriteStandardOutput("glimmervoxhaven " GVH_VERSION "\n", "the version");
   if (!options->export_dir.empty()) {
     const int status = ExportContent(options->export_dir, error);
     if (status != 0) Say("%s", error.c_str());

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The stored articles: every catalogue entry leads to an article in the stored
 // format with the catalogue's figures, and the article tool refuses sources
 // that would break them.

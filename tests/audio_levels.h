@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // What the FM chip plays, and how loud it is over a stretch of time: for the
 // music's module tests (rendered here, on a test clock) and for whole-program
 // runs (read back from the headless front-end's --audio WAV, with the times of

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The host program's contract: options, script errors, statuses, the final
 // snapshot, dropped keys, and a snapshot folder that cannot be written.
 #include "frontends/headless/script.h"
@@ -123,7 +125,9 @@ TEST(HeadlessRun, BadInputStopsBeforeAnythingHappensWithStatus2) {
   const HeadlessResult option = RunHeadless("key ESC\n", {"--frobnicate"});
   EXPECT_EQ(option.status, 2);
   EXPECT_NE(option.stderr_text.find("unknown option '--frobnicate'"), std::string::npos);
-  EXPECT_NE(option.stderr_text.find("usage:"), std::string::npos);
+  EXPECT_EQ(option.stderr_text,
+            "glimmervoxhaven: unknown option '--frobnicate'\n"
+            "Try 'glimmervoxhaven --help' for more information.\n");
 
   const HeadlessResult folder = RunHeadless("key ESC\n", {"--snapshots=/nonexistent/folder"});
   EXPECT_EQ(folder.status, 2);

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The built-in screens, picture and intro words hold the properties the magazine relies
 // on, and the build tools refuse content that breaks them.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The two FM chip emulators (--opl=nuked, the default, and --opl=woody) play
 // the same music: the whole program's --audio at about the same level, from
 // different cores.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The shaded frame and its growth from the centre, step by step.
 #include "menus/frame.h"
 

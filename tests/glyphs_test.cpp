@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The fonts against outside renderers of the IBM PC shapes: ansilove draws the
 // title and closing screens as the headless PNG snapshots show them, and
 // FreeType draws the intro's words in the PC BIOS font as the intro puts them.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Runs the program headless on a script, in a fresh folder, and reads back its
 // snapshots and trace: the whole-program side of the tests.
 #pragma once

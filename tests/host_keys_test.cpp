@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The host keys: which presses they are on the window's keyboard and in a
 // terminal, taken out before the BIOS buffer, and what the volume keys do.
 #include "frontends/common/host_keys.h"

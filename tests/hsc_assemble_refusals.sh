@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The score assembler refuses scores that would not make the stored module:
 # each case edits the real score one way and must fail with its reason.
 # Usage: hsc_assemble_refusals.sh HSC_ASSEMBLE SCORE

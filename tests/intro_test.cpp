@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The intro: word placement, the band's recolouring, the cross-fades and the
 // exact order of its frames, pauses and palette writes.
 #include "presentation/intro.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The intro tune's mix and voice leading, read from the stored module and heard
 // through the program's own player: the lead above the bass, the arpeggio under
 // the lead, an echo that never rubs a semitone against it, and an opening as full

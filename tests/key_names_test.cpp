@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Key names for the keys a script (and so a keyboard) can give.
 #include "services/key_names.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Key storms: thousands of random keys in random bursts, between runs of random
 // length (0 among them) and waits for a key. A storm that makes the magazine
 // end (Escape in the main menu, Enter on its last entry) goes on in a new run

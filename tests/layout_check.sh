@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The layers keep to their own includes: the tools, the text codecs and the
 # picture layer use no front-end, a front-end uses only common/ and no other
 # front-end, common/ uses no front-end, and the magazine sees only the virtual

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The two menus driven through the headless front-end: labels, colours,
 // highlights, limits, the story frame and the keys the menus ignore.
 #include "menus/menu_lists.h"

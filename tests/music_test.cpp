@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The music kit and the intro tune: the module's layout and form, its loop,
 // the fade, the stop, the tick chaining, and the modules the kit refuses.
 #include "music/music.h"

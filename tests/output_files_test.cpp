@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The files the host program writes for others to read (snapshots, exported
 // content, WAV) and the text its error lines show: never through a planted
 // link, never half a file, never a control byte to the terminal.

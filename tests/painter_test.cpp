@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The intro picture's painter, part by part: the lettering's strokes and the pines'
 // tones, which the stored bytes alone do not show.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The virtual PC: what each mode set leaves, the BIOS tick count and its
 // midnight wrap, the timer-tick chain, and the DOS file services.
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Small articles in the stored format, a group to hold them for the cursor, and a
 // fresh working folder for the screen-save files of one test.
 #pragma once

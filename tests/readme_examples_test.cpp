@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The headless scripts README.md shows run as their comments say, so the
 // README cannot drift from the program again.
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Waiting for the retrace on a clock that wakes late, as a real one does.
 #include "services/palette.h"
 #include "test_host.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Whole headless runs as a hostile file or an unlucky user would have them:
 // zero-length runs, planted links, outputs onto inputs, full disks, unreadable
 // or endless scripts, escape sequences in error lines, and signals.

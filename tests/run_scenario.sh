@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # Runs one headless scenario and compares what it produced with what is expected.
 #
 #   tests/run_scenario.sh BINARY DIR/NAME.script

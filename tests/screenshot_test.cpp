@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The screenshot's folder (the environment, user-dirs.dirs, the current
 // folder), its names, and a file made only where none stands.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // PC keys as text, "(character,scan)" each, for test failure messages.
 #pragma once
 #include <string>

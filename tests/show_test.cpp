@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The whole show through the headless front-end: the title screen and its
 // runners, the curtain, and the exit.
 #include <cstring>

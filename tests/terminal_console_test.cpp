@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The program on the Linux console (TERM=linux) in a pseudo-terminal: it sets
 // the console's sixteen colours with the console's own palette escape while it
 // runs, and gives the palette back (ESC ] R) after the last of them on every

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The terminal front-end in a real terminal: tmux runs the magazine in a pane,
 # keys go in with send-keys and the screen comes back with capture-pane.
 # The colour depths, the characters of an ASCII locale and the cell mosaics
@@ -322,21 +324,28 @@ case "$scenario" in
     check_terminal_restored
     ;;
   host_keys)
-    # Ctrl+F11, Ctrl+F12 and Ctrl+F10 as xterm sends them: the pane's title shows the volume for
-    # a moment, then its own title comes back; the title screen, which any key passes, stays and
-    # the trace shows no key. A real key still passes it.
+    # Ctrl+F11, Ctrl+F12 and Ctrl+F10 as xterm sends them: each puts a note (the volume) into
+    # the pane's title for a moment, the title saved first; then the terminal's own title comes
+    # back; the title screen, which any key passes, stays and the trace shows no key. A real key
+    # still passes it. The notes are checked in what the pane was sent, in order (a note lasts
+    # 2 s, which a loaded machine may not leave time to see); tmux then shows its own title again.
     start 100 30
     until_holds "$wait_long_s" shows "edited by" || fail "the title screen never showed"
     # (Set now: tmux takes the start-up's kitty query, an APC string, for a title.)
     t select-pane -t gvh -T "before the run"
     title_is() { [ "$(t display -p -t gvh '#{pane_title}')" = "$1" ]; }
+    notes() { perl -0777 -ne 'print "$1|" while /\e\]2;Glimmervoxhaven Issue #2 - ([^\a]*)\a/g' "$work/raw"; }
+    notes_are() { [ "$(notes)" = "$1" ]; }
     t send-keys -t gvh C-F11 C-F11
-    eventually "Ctrl+F11 did not show the volume" title_is "Glimmervoxhaven Issue #2 - volume 80 %"
+    until_holds "$wait_step_s" notes_are "volume 90 %|volume 80 %|" || fail "Ctrl+F11 did not note the volume: $(notes)"
     t send-keys -t gvh C-F12
-    eventually "Ctrl+F12 did not show the volume" title_is "Glimmervoxhaven Issue #2 - volume 90 %"
+    until_holds "$wait_step_s" notes_are "volume 90 %|volume 80 %|volume 90 %|" || fail "Ctrl+F12 did not note the volume: $(notes)"
     t send-keys -t gvh C-F10
-    eventually "Ctrl+F10 did not mute" title_is "Glimmervoxhaven Issue #2 - sound muted"
+    until_holds "$wait_step_s" notes_are "volume 90 %|volume 80 %|volume 90 %|sound muted|" || fail "Ctrl+F10 did not note the mute: $(notes)"
     eventually "the terminal's own title did not come back" title_is "before the run"
+    # The title was saved before the first note and given back after the last.
+    perl -0777 -ne 'exit !(/^(?:(?!\e\]2;).)*\e\[22;2t.*\e\]2;[^\a]*sound muted\a.*\e\[23;2t/s)' "$work/raw" ||
+      fail "the title was not saved before the notes and given back after them"
     # (Runners cross the title screen's blanks: a word without one stays readable.)
     shows "v2.0" || fail "a host key passed the title screen"
     shows "Back To The Real World" && fail "a host key passed the title screen"

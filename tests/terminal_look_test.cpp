@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // What the terminal front-end makes of its terminal: the colour depth from the
 // environment, the characters of the locale, the nearest colours, the answers
 // to its questions, and how the colours and characters reach the terminal.

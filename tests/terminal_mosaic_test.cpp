@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The cell mosaics: the intro's four words at 80 x 25 as the real intro draws
 // them, against the same words drawn straight from the ROM font, and how much
 // of the font's shapes each mosaic keeps.

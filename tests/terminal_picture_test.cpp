@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The pictures: sixel and kitty images read back pixel by pixel against the
 // frame buffer, placed at 4:3 in the middle, and only what changed sent again.
 #include "frontends/terminal/picture.h"

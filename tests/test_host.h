@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // A virtual clock for module tests: time moves only when the program waits,
 // timer ticks run on the way, and every trace line is kept.
 #pragma once

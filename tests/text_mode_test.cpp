@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Cursor shapes, blinking, reading characters back and scrolling rectangles.
 #include "services/text_mode.h"
 

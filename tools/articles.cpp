@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Build tool: turns the thirteen article sources (UTF-8, LF line endings, one
 // source line per stored line) into the stored code page 437 text with CR LF,
 // checks every rule the reader relies on, and writes the two article groups as

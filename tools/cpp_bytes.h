@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The tools' generated sources hold their data as C++ byte arrays: this writes
 // the list between the braces, `per_line` values to a line.
 #pragma once

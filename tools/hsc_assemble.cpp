@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Assembles the intro tune's score (assets/music/*.score: named OPL2
 // instruments, an order list and tracker-style pattern rows) into the 13 107-byte
 // HSC-Tracker module the magazine embeds, and writes it as a C++ source that

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Reads a PNG file as 8-bit RGB pixels: for the font tool, which cuts glyphs out
 // of ansilove's renderings, and for the tests that compare renderings with it.
 #pragma once

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The thirteen articles: tools/articles.cpp checks the UTF-8 sources in
 # assets/articles and stores them as the two code page 437 groups the reader
 # uses. A broken rule stops the build with the article, the rule and the figures.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The intro tune: the score in assets/music assembled into the embedded module
 # (and a raw copy for outside players, beside it in the build tree).
 add_executable(hsc_assemble tools/hsc_assemble.cpp)

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The intro picture, painted by a program of ours at build time. Its parts are a
 # library so the tests can look at the lettering and the pines on their own.
 add_library(painter_scene STATIC tools/painter/scene.cpp tools/painter/composition.cpp

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The content tools' own tests: the unit tests run each tool on altered copies
 # of its sources and expect it to refuse them.
 file(GENERATE OUTPUT ${GVH_GENERATED}/tests/articles_tool.h CONTENT

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # --record read back by FFmpeg's own tools (ffprobe, ffmpeg).
 find_program(GVH_FFMPEG ffmpeg REQUIRED)
 find_program(GVH_FFPROBE ffprobe REQUIRED)

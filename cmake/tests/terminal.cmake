@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The terminal front-end in a real terminal: tmux runs the program, sends keys
 # and reads the screen back.
 foreach(scenario menus sigterm signals stop suspend crash resize depth-24 depth-256 depth-16 no-color ascii

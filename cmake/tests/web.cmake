@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The web edition's tests. Its key translation is plain C++, tested here with
 # the other modules.
 add_library(web_keys STATIC src/frontends/web/keys.cpp)
@@ -14,3 +16,11 @@ add_test(NAME web.browser
           ${CMAKE_BINARY_DIR}/web-test)
 set_tests_properties(web.site PROPERTIES FIXTURES_SETUP web_site LABELS "web;no-sanitize" TIMEOUT 1800)
 set_tests_properties(web.browser PROPERTIES FIXTURES_REQUIRED web_site LABELS "web;no-sanitize" TIMEOUT 1500)
+add_test(NAME web.credits
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/web/credits_test.sh ${GVH_WEB_DIR})
+set_tests_properties(web.credits PROPERTIES FIXTURES_REQUIRED web_site LABELS "web;no-sanitize" TIMEOUT 60)
+# Offline: the site built from the sources the first build fetched, given as
+# GVH_ADPLUG_SOURCE_DIR and GVH_BINIO_SOURCE_DIR, with no network at all.
+add_test(NAME web.offline
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/web/offline_test.sh ${GVH_GENERATED} ${GVH_WEB_DIR} ${CMAKE_BINARY_DIR}/web-offline)
+set_tests_properties(web.offline PROPERTIES FIXTURES_REQUIRED web_site LABELS "web;no-sanitize" TIMEOUT 1800)

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The window front-end's test: the real window under Xvfb, typed on with xdotool,
 # looked at by window_probe against the headless front-end's snapshots.
 add_executable(window_probe tests/window/window_probe.cpp)

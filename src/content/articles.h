@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The thirteen built-in articles: two contiguous groups of stored bytes and the
 // catalogue that says where each article starts.
 #pragma once

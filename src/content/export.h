@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Every built-in item in its stored format, under the name it is exported as.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: CC-BY-SA-4.0
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 #include "content/intro_words.h"
 
 // Each word is a length byte and 20 character bytes, zero after the text.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The four intro words, each a length byte and 20 character bytes.
 #pragma once
 #include <cstdint>

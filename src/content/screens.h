@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The three stored text screens: a 6-byte header (80, 25, 4000) and 4000 cell bytes.
 #pragma once
 #include <cstdint>

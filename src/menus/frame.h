@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The shaded single-line frame of a menu, and its growth from the centre.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The two menu lists: their labels, their highlighted entries and how they are drawn.
 #pragma once
 #include <array>

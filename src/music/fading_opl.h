@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 /* The register proxy between the HSC player and the FM chip. Every register
  * write goes on to the chip; on the way, the proxy keeps the last total level
  * of each of the 18 operators (40h-55h), the connection of each voice (C0h-C8h)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 /* The music kit: plays one HSC-Tracker module on the FM chip (ports 388h and
  * 389h, written unconditionally) from StartMusic to StopMusic. The player is
  * AdPlug's, fed the module from memory and advanced once per timer tick

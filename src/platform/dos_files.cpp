@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 /* DOS file services (int 21h) in the current directory: 3Ch create, 3Dh open,
  * 3Fh read, 40h write, 3Eh close, 41h delete. A failed call leaves its error
  * pending, as the run-time's I/O layer keeps it, and further calls do nothing

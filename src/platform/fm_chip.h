@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 /* The FM chip: an OPL2 behind ports 388h (register select) and 389h (data),
  * emulated at 49 716 Hz by one of AdPlug's cores: Nuked OPL3 (the default, the
  * closest to the real chip) or Woody's OPL (about a third of its cost).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The two fonts of the virtual PC, made at build time by tools/fontconv.
 #pragma once
 #include <cstdint>

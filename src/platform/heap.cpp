@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 /* The run time's heap (GetMem/FreeMem): blocks for the program, up to a capacity
  * that a test may lower to make the heap run out.
  */

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 /* The one interface between the virtual PC and a front-end (window, terminal,
  * headless). The front-end owns time and input; the machine tells it when the
  * program polls, waits, traces and ends. Nothing here carries an SDL or

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 /* The BIOS keyboard (int 16h): a buffer of 15 (character, scan code) pairs that
  * the front-end fills as the keyboard interrupt would. A key into a full buffer
  * is dropped. Function 01h peeks, function 00h waits and takes.

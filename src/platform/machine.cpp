@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 /* Machine core: the attached host, time, the BIOS tick count (1 193 182 / 65 536
  * Hz since midnight, back to 0 after 1 573 040 ticks), the int 1Ch chain, DOS
  * time and the way out.

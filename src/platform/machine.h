@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 /* The machine's shared state, for the platform's own files only: the video
  * memory and registers, the DAC, the keyboard buffer, the timer hook and the
  * bookkeeping of polls that lets a front-end tell waiting from working.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 /* The palettes the video BIOS loads with a mode set: for text mode the 64 EGA
  * colours (bits 0-2 blue, green, red at 2/3, bits 3-5 at 1/3), for mode 13h the
  * standard 256-colour set: 16 EGA colours, a grey ramp, 9 hue wheels, 8 black.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 /* The virtual PC: what the magazine reached through memory, ports and
  * interrupts on a real PC, offered as plain functions with the same meaning.
  *

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 /* I/O ports.
  *   3C7h  DAC read index: the entry the next reads of 3C9h return
  *   3C8h  DAC write index: the entry the next writes to 3C9h set

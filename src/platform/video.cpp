@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 /* Video memory and the video BIOS (int 10h).
  *   00h set mode: 03h clears the text page to grey-on-black blanks, homes the
  *       cursor, loads the standard text palette and turns blinking on; 13h

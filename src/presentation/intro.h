@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The intro in mode 13h: the four words cross-faded into each other, the
 // white flash into the picture, the music, and the fade into the title screen.
 #pragma once

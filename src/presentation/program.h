@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The program run: start-up in order, the menus, and the way out.
 #pragma once
 #include "content/articles.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The title screen's wait, its curtain, and the runners: twelve little
 // underscore figures that cross the blank cells of rows 13 to 25.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The read position over one stored article, and the five operations that take
 // it apart line by line. The cursor owns nothing and never allocates.
 #pragma once

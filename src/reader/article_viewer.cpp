@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 /* The viewer reads the whole article into its LineBuffer once, then moves the
  * band of text rows 9 to 24 one row at a time through the video BIOS scroll and
  * writes only the line that enters. Page moves, Home and End take one step per

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The article viewer: the frame screen, the title and author in its header row,
 // sixteen lines of text with a position indicator, and the scrolling keys.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 /* The screen-save file: DOS 3Ch create (an existing file is emptied), 40h write,
  * 3Dh open for reading and writing, 3Fh read, 3Eh close, 41h delete, each of one
  * 4000-byte record of raw text-page cells.

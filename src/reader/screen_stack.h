@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Saved text screens around the article viewer: each save goes to its own file,
 // "KVX$SV." and the depth, and the last saved is the first restored.
 #pragma once

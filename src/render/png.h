@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Encodes an RGB image as PNG, in memory or into a file.
 #pragma once
 #include <string>

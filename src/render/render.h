@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // What a person sees: the text page through the 9x16 font and the DAC, or the
 // mode 13h frame buffer, as 8-bit RGB pixels. Shared by the PNG snapshots and
 // the window.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Scales the screen (720 x 400 text or 320 x 200 graphics) onto a 4:3 box in
 // the middle of the window, "sharp bilinear": as if blown up by whole numbers
 // with hard pixel edges, then smoothed down to the box, so every source pixel

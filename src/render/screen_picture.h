@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The machine's screen as a source picture for a display: the text page at
 // 720 x 400 (the 9 x 16 font, the DAC's colours, as the headless PNG) or the
 // mode 13h frame buffer at 320 x 200, as 0x00RRGGBB pixels. It is brought up to

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The colour text console: output at the cursor in the current attribute,
 // the keyboard, pauses and video modes, as a DOS program's console unit gives them.
 #pragma once

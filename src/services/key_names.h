@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Names for key presses: a key's own character, or an upper-case word for the
 // cursor, paging and function keys; empty when no key waits or it has no name.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 /* DAC ports: 3C8h write index, 3C7h read index, 3C9h data (red, green, blue per
  * entry, auto-incrementing); 3DAh bit 3 set during the vertical retrace.
  */

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The VGA colour table and the vertical retrace: single entries, the whole
 // table read back, scaled and blended writes from WorkPalette, four 64-step fades.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 /* Video BIOS requests: 01h cursor shape, 06h/07h scroll up/down, 08h read the
  * character at the cursor (after 0Fh for the active page), 1003h blink toggle.
  */

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Small operations on the colour text display through the video BIOS.
 #pragma once
 #include <cstdint>

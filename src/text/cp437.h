@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Code page 437 to Unicode and back, for snapshots, the terminal and the tools.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 #include "text/utf8.h"
 
 Utf8Step FeedUtf8(Utf8Decoder& d, uint8_t byte) {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // UTF-8, for the snapshots, the terminal, the scripts and the build tools: one
 // strict decoder (no overlong forms, no surrogates, nothing past U+10FFFF) that
 // can be fed a byte at a time, and the encoder.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 /* Loaded with LD_PRELOAD by the record test: FFmpeg's libraries as if built
  * without the encoder named in GVH_HIDE_ENCODER. */
 #define _GNU_SOURCE

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // --record through the real program, read back by FFmpeg's own tools: ffprobe
 // for the streams and the duration, ffmpeg for the pictures (against the
 // headless snapshots of the same moments drawn through the window's scaler)

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # Ctrl+F5 in the real window (Xvfb, openbox, xdotool) and in a real terminal
 # (tmux): at the main menu it writes a PNG into the pictures folder that
 # user-dirs.dirs names, the same file as the headless snapshot of that menu,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Compares a screenshot of a terminal showing the intro's picture with the
 // headless snapshot of the same moment:
 //   picture_match REFERENCE.png SCREENSHOT.png

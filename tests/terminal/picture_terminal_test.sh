@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The terminal front-end in real terminals that show pictures, each on an Xvfb
 # of its own with the magazine inside: Debian's xterm as a VT340 (sixel) and
 # kitty (kitty graphics). A screenshot during the intro's picture must match

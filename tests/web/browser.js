@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // What the web edition's test and benchmark share: a static server for the
 // site on 127.0.0.1, Debian's chromium driven through puppeteer-core, the
 // page's state, and the screen compared cell by cell with a headless snapshot.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # Installs puppeteer-core as package-lock.json pins it into DIR/node_modules,
 # once: a second call with the same lock file does nothing. No browser is
 # downloaded: the test drives Debian's chromium.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The web edition in Debian's chromium (headless), driven as a reader drives
 // it: keys on a desktop, touches on a phone. What the canvas shows is compared
 // cell by cell with the headless front-end's snapshots of the same steps.

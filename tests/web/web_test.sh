@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The web edition in a real browser: makes the headless front-end's snapshots
 # of the steps the browser will take, installs puppeteer-core (pinned in
 # package-lock.json, under NODE_DIR; no browser of its own is downloaded), then

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # Sourced by the window tests and the picture terminals' test: an X display of
 # their own (Xvfb), with openbox as its window manager for a window, and the way
 # to end what a test started (the pids: the program's in app, the window

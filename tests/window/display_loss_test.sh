@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The window front-end when its X server goes away mid-run: Xvfb is killed once
 # in the intro (the music playing on the audio thread) and once inside an
 # article (its screen-save file on disk). Each run must end with status 1, one

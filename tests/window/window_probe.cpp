@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Looks at the real window on an X display, for the window front-end's test:
 //   window_probe wm SECONDS               waits for a window manager
 //   window_probe find NAME SECONDS        prints the id of the window called NAME
@@ -7,6 +9,8 @@
 //   window_probe grab ID OUT.png          writes what the window shows
 //   window_probe size ID                  prints its WIDTHxHEIGHT
 //   window_probe title ID                 prints its title (UTF-8)
+//   window_probe titles ID SECONDS        prints its title, then each new title it takes, one a
+//                                         line as they come, until it is gone or SECONDS passed
 //   window_probe resize ID WIDTH HEIGHT   moves it to the top left and resizes it
 //   window_probe close ID                 asks it to close, as a window manager does
 //   window_probe idle-wm SECONDS          for SECONDS, a window manager that says it follows the
@@ -18,6 +22,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <png.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cmath>
@@ -150,7 +155,7 @@ Verdict Compare(const Picture& reference, const Picture& window) {
 
 int Usage() {
   std::fputs("usage: window_probe wm SECONDS | find NAME SECONDS | match ID REFERENCE.png SECONDS |"
-             " grab ID OUT.png | size ID | title ID | resize ID WIDTH HEIGHT | close ID | idle-wm SECONDS\n", stderr);
+             " grab ID OUT.png | size ID | title ID | titles ID SECONDS | resize ID WIDTH HEIGHT | close ID | idle-wm SECONDS\n", stderr);
   return 2;
 }
 
@@ -277,6 +282,35 @@ int Run(Display* display, int argc, char** argv) {
   }
   if (command == "title" && argc == 3) {
     std::printf("%s\n", Title(display, window).c_str());
+    return 0;
+  }
+  if (command == "titles" && argc == 4) {
+    // Told by the X server of each change as it comes: a title the window
+    // shows for a moment is seen however slowly the test itself looks.
+    XSelectInput(display, window, PropertyChangeMask | StructureNotifyMask);
+    XSync(display, False);
+    std::string last = Title(display, window);
+    std::printf("%s\n", last.c_str());
+    std::fflush(stdout);
+    const Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
+    while (SecondsSince(start) < std::atof(argv[3])) {
+      while (XPending(display) > 0) {
+        XEvent event{};
+        XNextEvent(display, &event);
+        if (event.type == DestroyNotify && event.xdestroywindow.window == window) return 0;
+        if (event.type != PropertyNotify || (event.xproperty.atom != net_wm_name && event.xproperty.atom != XA_WM_NAME)) {
+          continue;
+        }
+        const std::string now = Title(display, window);
+        if (now != last) {
+          std::printf("%s\n", now.c_str());
+          std::fflush(stdout);
+          last = now;
+        }
+      }
+      pollfd connection{ConnectionNumber(display), POLLIN, 0};
+      ::poll(&connection, 1, 100);
+    }
     return 0;
   }
   if (command == "match" && argc == 5) {

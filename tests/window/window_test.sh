@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # The window front-end on a real X display (an Xvfb of its own, with openbox as
 # the window manager, then a bare one with none): what the window shows against
 # the headless front-end's snapshots, at its size, resized and in full screen;
@@ -17,8 +19,10 @@ work=$(mktemp -d)
 source "$(dirname "$(realpath "$0")")/display.sh"
 
 idle_wm=""
+spy=""
 cleanup() {
   if [ -n "$idle_wm" ]; then kill "$idle_wm" 2>/dev/null || true; wait "$idle_wm" 2>/dev/null || true; fi
+  if [ -n "$spy" ]; then kill "$spy" 2>/dev/null || true; wait "$spy" 2>/dev/null || true; fi
   stop_processes
   [ -n "${WINDOW_TEST_KEEP:-}" ] || rm -rf "$work"
 }
@@ -105,6 +109,23 @@ title_is() {  # TEXT: waits until the title bar says it
   has_title() { [ "$("$probe" title "$wid")" = "$1" ]; }
   until_holds "$wait_step_s" has_title "$1" || fail "run $run: the title is '$("$probe" title "$wid")', not '$1'"
 }
+# Every title the window takes, in order, as the X server tells of them: a note
+# that stands 2 s is seen however slowly this script looks. note_shown waits
+# until the titles since the last key_for_note include TEXT.
+spy_titles() {
+  "$probe" titles "$wid" 3600 >"$work/run/titles.$run" &
+  spy=$!
+  until_holds "$wait_step_s" test -s "$work/run/titles.$run" || fail "run $run: the titles cannot be followed"
+}
+key_for_note() {  # keys...
+  titles_before=$(wc -l <"$work/run/titles.$run")
+  keys "$@"
+}
+note_shown() {  # TEXT
+  noted() { tail -n +"$((titles_before + 1))" "$work/run/titles.$run" | grep -qxF -- "$1"; }
+  until_holds "$wait_step_s" noted "$1" ||
+    fail "run $run: the title bar never said '$1' (it said: $(tail -n +"$((titles_before + 1))" "$work/run/titles.$run" | tr '\n' '|'))"
+}
 # The disk driver's output, 16-bit stereo at the FM chip's 49 716 Hz: its size
 # now, and whether a stretch is all zeros.
 audio_bytes() { stat -c %s "$work/run/audio.$run"; }
@@ -150,17 +171,18 @@ start
 to_main_menu
 heard_over sound 0.5
 keys_before=$(key_events)
-keys ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11
-title_is "$title - volume 0 %"
+spy_titles
+key_for_note ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11
+note_shown "$title - volume 0 %"
 heard_over silent 1
-keys ctrl+F12
-title_is "$title - volume 10 %"
+key_for_note ctrl+F12
+note_shown "$title - volume 10 %"
 heard_over sound 1
-keys ctrl+F10
-title_is "$title - sound muted"
+key_for_note ctrl+F10
+note_shown "$title - sound muted"
 heard_over silent 0.5
-keys ctrl+F10
-title_is "$title - volume 10 %"
+key_for_note ctrl+F10
+note_shown "$title - volume 10 %"
 title_is "$title"  # the note goes after a moment
 [ "$(key_events)" = "$keys_before" ] || fail "run $run: the magazine received a volume key"
 expect main

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Build tool: the program's icon, cut from the intro picture as a person sees it
 // (320 x 200 shown at 4:3): a square of the screen around the sun, with the logo along
 // its top and the sun below, averaged down to each icon size. Writes the icons

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: CC-BY-SA-4.0
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 #include "painter/composition.h"
 
 Ramps BuildPalette(PaletteBuilder& p) {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: CC-BY-SA-4.0
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The intro picture's layout and palette: where the horizon and the sun are, and the
 // ramps every part of the scene paints from.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: CC-BY-SA-4.0
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The land and sky above the horizon, and the lake that mirrors them.
 #pragma once
 #include <cstdint>

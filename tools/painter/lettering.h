@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Stroke lettering for the picture: letters drawn as thick polylines on a grid six
 // units high, slanted, with an outline, so the scene can shade them like chrome.
 // Gaps inside a letter narrower than the closing width are filled, so no sliver of

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: CC-BY-SA-4.0
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The lettering over the sky: the magazine's name in chrome, the issue under it,
 // and the graphist's tag in a corner.
 #pragma once

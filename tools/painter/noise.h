@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Deterministic noise for the painter: the same numbers on every run and machine.
 #pragma once
 #include <cstdint>

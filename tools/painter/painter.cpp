@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Paints the intro picture, checks it and writes it as a C++ source and a PNG preview;
 // or, with --check, checks a stored picture. Refuses (exit status 1) a picture whose
 // size or palette breaks what the magazine relies on.

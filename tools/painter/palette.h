@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Palette ramps for the painter: runs of entries that blend smoothly from one colour
 // to the next. Pixels take the nearest entry of a ramp: with a ramp of enough entries
 // the steps read as the bands of a hand-set gradient, and no two neighbouring

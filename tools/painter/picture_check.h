@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // What the magazine relies on in the stored picture: its size and a palette whose
 // components stay within the DAC's 0..63.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: CC-BY-SA-4.0
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The intro picture: a sunset over a mountain lake under the magazine's name in chrome.
 #pragma once
 #include <array>

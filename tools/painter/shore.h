@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: CC-BY-SA-4.0
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The foreground: a wooded bank on the left, a rocky spit on the right, the pines
 // dark against the lake and lit along the edges that face the sun.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 #include "screens/screen_rules.h"
 
 #include <cstdlib>
@@ -153,8 +155,11 @@ Result SpacedLine(ScreenImage image, int row, int left, int right, bool dark_gre
     holds = holds || cell.code == must_hold;
   }
   if (must_hold != 0 && !holds) {
-    return Fail(row, left, std::string("spaced-out line must name the issue ('") +
-                               static_cast<char>(must_hold) + "')");
+    // Appended piece by piece: g++ 12 with LTO misreads the chained + as an overflow.
+    std::string reason = "spaced-out line must name the issue ('";
+    reason += static_cast<char>(must_hold);
+    reason += "')";
+    return Fail(row, left, reason);
   }
   return std::nullopt;
 }

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The properties the magazine relies on in its three stored text screens.
 #pragma once
 #include <cstdint>

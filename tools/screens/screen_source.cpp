@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 #include "screens/screen_source.h"
 
 #include <sstream>
@@ -63,7 +65,10 @@ bool ParseScreenSource(const std::string& text, ScreenBytes& image, std::string&
       error = "line " + std::to_string(number) + ": more than 25 rows in layer " + kLayers[layer];
       return false;
     }
-    layers[layer].push_back({number, cells.substr(1, 80)});
+    // Filled in place: g++ 12 with LTO misreads moving a temporary Line in as an overread.
+    Line& line = layers[layer].emplace_back();
+    line.number = number;
+    line.cells.assign(cells, 1, 80);
   }
   for (int k = 0; k < 3; ++k) {
     if (layers[k].size() != 25) {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The editable drawing of a text screen: three layers of 25 lines x 80 cells.
 //
 //   characters    each line |...| holds 80 code page 437 characters written as Unicode

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Converts the drawings of the three text screens into the stored format, checks every
 // property the magazine relies on, and writes a C++ source with the arrays and, on
 // request, PNG previews. Refuses (exit status 1) any screen that breaks a rule.

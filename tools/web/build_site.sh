@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # Builds the web edition's site into WEB_DIR/site with Debian's emscripten:
 # fetches AdPlug's and libbinio's sources once (tools/web/fetch_sources.sh),
 # configures cmake/web with emcmake the first time, then builds.
@@ -14,11 +16,26 @@ command -v emcmake >/dev/null || { echo "build_site: emcmake is missing (Debian'
 # emcc runs acorn from Debian's node-acorn, which a node from elsewhere does not look for.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-"$here/fetch_sources.sh" "$web_dir/third_party"
+# AdPlug's and libbinio's sources: unpacked ones when both are given (nothing
+# is fetched), else Debian's source packages, fetched once.
+adplug=${GVH_ADPLUG_SOURCE_DIR:-}
+binio=${GVH_BINIO_SOURCE_DIR:-}
+if [ -n "$adplug" ] || [ -n "$binio" ]; then
+  [ -d "$adplug" ] && [ -d "$binio" ] ||
+    { echo "build_site: GVH_ADPLUG_SOURCE_DIR and GVH_BINIO_SOURCE_DIR must both name source folders" >&2; exit 1; }
+  adplug=$(realpath "$adplug") binio=$(realpath "$binio")
+else
+  "$here/fetch_sources.sh" "$web_dir/third_party"
+  adplug=$(ls -d "$web_dir"/third_party/sources/adplug-*/ | head -n 1)
+  binio=$(ls -d "$web_dir"/third_party/sources/libbinio-*/ | head -n 1)
+  adplug=${adplug%/} binio=${binio%/}
+fi
 if [ ! -f "$web_dir/CMakeCache.txt" ]; then
   emcmake cmake -S "$source_dir/cmake/web" -B "$web_dir" -DCMAKE_BUILD_TYPE=Release \
     -DGVH_SOURCE_DIR="$source_dir" -DGVH_GENERATED="$generated" \
-    -DGVH_THIRD_PARTY="$web_dir/third_party/sources" >/dev/null
+    -DGVH_ADPLUG_SOURCE_DIR="$adplug" -DGVH_BINIO_SOURCE_DIR="$binio" >/dev/null
 fi
-cmake -S "$source_dir/cmake/web" -B "$web_dir" -DGVH_WERROR="${3:-OFF}" >/dev/null
+cmake -S "$source_dir/cmake/web" -B "$web_dir" -DGVH_WERROR="${3:-OFF}" \
+  -DGVH_ADPLUG_SOURCE_DIR="$adplug" -DGVH_BINIO_SOURCE_DIR="$binio" >/dev/null
 cmake --build "$web_dir" -j "$(nproc 2>/dev/null || echo 2)"
+"$here/credits_page.sh" "$adplug" "$binio" "$web_dir/site"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # Fetches Debian's source packages of AdPlug and libbinio (the versions the
 # native build links against) into OUT/sources, for the WebAssembly build.
 # apt-get runs on a private deb-src list, package lists and cache under OUT/apt;

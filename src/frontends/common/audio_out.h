@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The FM chip through SDL's audio device, and the timer ticks that pace the
 // music. With a device, the ticks run in audio time: SDL's audio thread renders
 // the samples of one tick (1/18.2065 s), then runs the int 1Ch chain, both under

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // --export-content: every built-in item written into a folder in its stored format.
 #pragma once
 #include <span>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The keys that the host keeps for itself and the magazine never receives, in
 // the convention PC emulators follow: Ctrl with a function key. This table is
 // the one place that says which; the window and the terminal take these keys

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Key presses as the (character, scan code) pairs that a PC keyboard's BIOS
 // puts into its buffer, for every front-end that has a desktop keyboard: keys
 // named by position (USB HID usages, the numbering SDL's scancodes and the

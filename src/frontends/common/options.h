@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The options every front-end reads: which front-end, the sound, the FM chip,
 // the trace. Each front-end's own options live with it (frontends/*/options.h);
 // the program (src/program_options.h) parses them all from one table.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Files that other programs read (snapshots, exported content), written whole
 // under a temporary name in the same folder and renamed into place: a reader
 // never sees half a file, and nothing is written through a link planted under

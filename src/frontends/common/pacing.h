@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // When the window presents a frame: at the start of a retrace of the virtual PC
 // (70.086 a second), when the program has finished drawing the frame before;
 // at most one per retrace, and on a slower display only as many as it shows

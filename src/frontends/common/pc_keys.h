@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The keys of a PC keyboard as its BIOS puts them into the keyboard buffer:
 // the names the headless scripts use, and the key that types a character.
 // Shared by every front-end that turns its own input into PC keys.

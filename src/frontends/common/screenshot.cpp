@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 #include "frontends/common/screenshot.h"
 
 #include <fcntl.h>
@@ -89,8 +91,16 @@ std::string ScreenshotFolder() {
 std::string ScreenshotName(const std::tm& local_time, int attempt) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H-%M-%S", &local_time);
-  const std::string suffix = attempt > 1 ? "-" + std::to_string(attempt) : "";
-  return std::string("glimmervoxhaven-") + stamp + suffix + ".png";
+  // Appended piece by piece: g++ 12 misreads `"-" + std::to_string(n)` as an
+  // overlapping copy (-Wrestrict) once inlined.
+  std::string name = "glimmervoxhaven-";
+  name += stamp;
+  if (attempt > 1) {
+    name += '-';
+    name += std::to_string(attempt);
+  }
+  name += ".png";
+  return name;
 }
 
 namespace {

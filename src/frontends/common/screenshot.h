@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The screenshot key of the window and the terminal: the screen as the headless
 // snapshot draws it (720 x 400 text, 640 x 400 mode 13h), as a PNG in the
 // pictures folder, named by the date and time. The magazine never sees the key.

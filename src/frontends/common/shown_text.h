@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Text from a script or the command line as an error line may show it: no byte
 // that a terminal would take as a control (C0, DEL, C1, or anything that is not
 // UTF-8) reaches it, each shown as \xNN instead, and a long word is cut.

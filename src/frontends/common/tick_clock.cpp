@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 #include "frontends/common/tick_clock.h"
 
 #include "platform/fm_chip.h"

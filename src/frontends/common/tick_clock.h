@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // When the music's timer ticks fall, for every front-end that runs them in real
 // time: by audio frames while a sound device plays (the tick in audio time), and
 // by the clock without one. Pure arithmetic, no device.

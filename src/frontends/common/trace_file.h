@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The event trace (--trace): one "microseconds event" line per event. Safe to
 // write from the audio thread, where the timer tick may trace.
 #pragma once

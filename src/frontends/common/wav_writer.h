@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // A 16-bit PCM WAV file written as the samples come; the sizes are set on close.
 // The format counts its bytes in 32 bits: the data stops short of 4 GiB, and
 // what comes after is refused rather than written past the header's reach.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 #include "frontends/headless/host.h"
 
 #include <sys/stat.h>
@@ -19,7 +21,7 @@
 #include "frontends/common/shown_text.h"
 #include "frontends/common/trace_file.h"
 #include "frontends/common/wav_writer.h"
-#include "frontends/headless/record/recorder.h"
+#include "frontends/headless/recording.h"
 #include "frontends/headless/run_files.h"
 #include "frontends/headless/script.h"
 #include "frontends/headless/snapshot.h"
@@ -234,7 +236,7 @@ class HeadlessHost final : public pc::Host {
   bool ending_ = false;
   TraceFile trace_;
   WavWriter wav_;
-  Recorder recorder_;
+  Recording recorder_;
   uint64_t picture_frame_ = 0;    // the next frame to record; frame 0 is the screen as time leaves 0
   uint64_t next_picture_us_ = 0;  // when it is taken: the end of its retrace
   bool recording_failed_ = false;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The headless front-end: the virtual clock, keys from a script, snapshots,
 // the event trace and the FM audio as a WAV file.
 #pragma once

@@ -45,10 +45,18 @@ std::vector<OptionLine> HeadlessOptionLines(CommonOptions& common, HeadlessOptio
                 }),
       TextLine("--snapshots", "DIR", "where 'snap' writes (default: the current directory)", options.snapshot_dir),
       TextLine("--audio", "FILE", "headless: write the FM music as a WAV file", options.audio_path),
+#if GVH_WITH_RECORDING
       TextLine("--record", "FILE",
                "headless: record the run as a video with its sound;\n"
                ".mkv (FFV1, FLAC), .mp4 (H.264, AAC), .webm (VP9, Opus), .gif",
                options.record.path),
+#else
+      ValueLine("--record", "FILE", "not in this build: it was built without recording\n(GVH_RECORD=OFF, no FFmpeg)",
+                [](const std::string&, std::string& error) {
+                  error = "--record: this glimmervoxhaven was built without recording (GVH_RECORD=OFF)";
+                  return false;
+                }),
+#endif
       ValueLine("--record-size", "WxH", "the video's frame size (default 1440x1080)",
                 [&options](const std::string& value, std::string& error) {
                   options.record.size_given = true;

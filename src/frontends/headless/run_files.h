@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The files of a headless run, checked before any output is opened: no output
 // may be the script or another output (the same file, or the same path).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Headless scripts: one command a line (key, type, idle, run, snap), `#` comments.
 #pragma once
 #include <cstddef>

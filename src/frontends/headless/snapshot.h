@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Snapshots of the screen: NAME.txt (mode, cursor, characters, attributes, DAC)
 // and NAME.png (what a person would see).
 #pragma once

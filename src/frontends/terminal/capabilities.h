@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // What the terminal can show: its colours (from COLORTERM, terminfo, TERM and
 // NO_COLOR), its characters (from the locale's codeset) and its pictures (from
 // what the terminal answered when asked), and the choice made from them.

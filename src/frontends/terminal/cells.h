@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // A terminal's screen as cells: glyphs with the pen they are drawn with (a
 // 24-bit value, a colour index or a Linux console palette entry, by the
 // terminal's colours), and the console's palette when we set it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Characters for a locale without UTF-8: the nearest ASCII for each code page
 // 437 glyph (box drawing as + - |, blocks and shades as # % : and the like,
 // accented letters without their accents), and the bytes of a glyph in the

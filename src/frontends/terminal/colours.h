@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Colours by what the terminal has: 24-bit values taken to the nearest of 256
 // (the 6x6x6 cube and the grey ramp) or of the sixteen ANSI colours, the SGR
 // parameters that select them, and the Linux console's palette escapes.

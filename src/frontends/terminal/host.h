@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The terminal front-end: the magazine in a text terminal on the real clock,
 // drawn with 24-bit colour escapes and UTF-8, keys read from the raw terminal.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The terminal's keyboard: bytes from a raw terminal (escape sequences of
 // xterm, VT220, rxvt, kitty's CSI u and the Linux console, UTF-8 text, control characters)
 // turned into the (character, scan code) pairs a PC keyboard gives. A pure state

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Kitty graphics: an RGB image sent compressed (zlib) and base64-coded in
 // chunks, and placed at the cursor over a given number of cells; one with the
 // same id and placement replaces it. No answers are asked for.

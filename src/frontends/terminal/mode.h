@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The terminal's modes and the signals around them: raw input (no echo, no
 // line editing, Ctrl+C a key rather than SIGINT), the alternate screen with
 // autowrap off while the magazine runs, and putting all of it back on every

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Mode 13h as cell mosaics where the terminal has no pictures: each cell split
 // into 1 x 2 (half blocks), 2 x 2 (quadrants) or 2 x 3 (sextants) pixels, each
 // pixel the average of the frame-buffer pixels it covers, and each cell's two

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The terminal's screen: the virtual PC's display as terminal cells (glyphs of
 // the locale's characters, colours taken through the DAC to what the terminal
 // has), and the escape sequences that bring a terminal from what it shows to a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Mode 13h as an image where the terminal takes one (sixel or kitty): the
 // frame buffer scaled to 4:3 in the terminal's pixels, centred, and after the
 // first frame only the part that changed: pixels written, or pixels whose DAC

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Asking the terminal what it can show: the primary device attributes (sixel
 // is attribute 4), the kitty graphics query, the cell size in pixels, the
 // sixel colour registers, its name and version. The primary attributes are

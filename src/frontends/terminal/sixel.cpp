@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 #include "frontends/terminal/sixel.h"
 
 #include <algorithm>
@@ -20,11 +22,22 @@ int Percent(uint32_t component) { return static_cast<int>((component * 100 + 127
 
 std::string SixelStart(int width, int height, const std::vector<uint32_t>& registers) {
   // P1 = 9: square pixels; P2 = 1: pixels not drawn keep what is under them.
-  std::string out = "\x1bP9;1q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
+  // Appended piece by piece: g++ 12 misreads `"#" + std::to_string(n)` as an
+  // overlapping copy (-Wrestrict) once inlined.
+  std::string out = "\x1bP9;1q\"1;1;";
+  out += std::to_string(width);
+  out += ';';
+  out += std::to_string(height);
   for (size_t n = 0; n < registers.size(); ++n) {
     const uint32_t c = registers[n];
-    out += "#" + std::to_string(n) + ";2;" + std::to_string(Percent(c >> 16)) + ";" +
-           std::to_string(Percent(c >> 8 & 0xFF)) + ";" + std::to_string(Percent(c & 0xFF));
+    out += '#';
+    out += std::to_string(n);
+    out += ";2;";
+    out += std::to_string(Percent(c >> 16));
+    out += ';';
+    out += std::to_string(Percent(c >> 8 & 0xFF));
+    out += ';';
+    out += std::to_string(Percent(c & 0xFF));
   }
   return out;
 }

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Sixel images: a picture as DEC's six-pixel bands, its colours in the
 // terminal's colour registers (given with every image: xterm keeps registers
 // private to each image by default), runs of one column pattern compressed.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The outcome of a host key (frontends/common/host_keys.h) in a terminal that sends it
 // (xterm's Ctrl+F10 .. Ctrl+F12, as most terminals do; the Linux console does
 // not): shown for a moment in the terminal's title, so that the screen itself

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The music's timer ticks and the FM chip's samples. While the page's audio
 // worklet plays, the ticks go by audio time: the samples up to a tick are
 // rendered, then the int 1Ch chain runs, a little ahead of what the device

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The page's canvas (src/frontends/web/page.js builds on it): the run hands
 // over the rectangles of each frame that changed, and they are drawn at the
 // next animation frame. The pixels go to a worker that owns the canvas (an

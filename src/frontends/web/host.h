@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The web front-end: the virtual PC on the page's clock, shown on its canvas,
 // typed on through its keyboard and touch events, heard through its audio
 // worklet. The magazine's waits give the browser its turn (ASYNCIFY).

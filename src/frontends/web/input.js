@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The page's keys and touches (src/frontends/web/page.js builds on it): key
 // events go to the run as KeyboardEvent codes, and the run (keys.cpp) says
 // which are the magazine's and which stay the browser's; on a touch screen the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The browser's keyboard events for the PC keyboard: KeyboardEvent.code names
 // the key's position (the USB HID usages of common/keyboard.h), KeyboardEvent.key
 // the character the desktop's layout gives it. Which keys stay the browser's

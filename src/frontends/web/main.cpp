@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The web edition's program: the page starts it with its own arguments
 // (--now: "read again" was the gesture, no start screen; --lang=en: the
 // English edition of the articles, which the page's language control chose).

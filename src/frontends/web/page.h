@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The page around the magazine (page.js), as the web front-end reaches it: its
 // clock, its turn-giving sleep, the canvas, the audio worklet, the trace and the
 // end. Each call is one JavaScript function of the page; see page.js.

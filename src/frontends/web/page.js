@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The page around the magazine, appended to emscripten's loader after its
 // canvas, sound and input (canvas.js, sound.js, input.js): it loads the
 // WebAssembly module, shows its start screen, starts a run on the reader's

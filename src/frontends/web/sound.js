@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The page's sound (src/frontends/web/page.js builds on it): a Web Audio
 // context at the FM chip's rate, fed by the run with chunks of samples
 // stamped with the chip frame they start at. An audio worklet plays them; a

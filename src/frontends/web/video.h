@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The canvas: the machine's screen through the shared source picture and the
 // sharp-bilinear scaler (whole-number scales stay crisp), into a buffer of the
 // canvas's size that the page draws at its next animation frame. Only what

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Full screen for the window. Under a window manager that follows the desktop
 // conventions (EWMH), SDL asks it to cover the screen. On a bare X server
 // nothing would answer that request while SDL draws for the screen's size

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 #include "frontends/window/host.h"
 
 #include <SDL.h>
@@ -285,6 +287,11 @@ void OnDisplayLost() {
 
 int RunWindow(const CommonOptions& common, const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's class (X11 WM_CLASS, Wayland app id) is the desktop entry's id,
+  // so a dock ties the window to its launcher (StartupWMClass says the same).
+  // A class the user set in the environment stays.
+  ::setenv("SDL_VIDEO_X11_WMCLASS", GVH_APP_ID, 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", GVH_APP_ID, 0);
   // Let a compositing desktop keep drawing the window: it presents in step with
   // the display, so no frame is torn.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The window front-end: the virtual PC on the real clock, shown in an SDL
 // window, typed on through SDL's keyboard events, heard through audio_out.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // SDL keyboard events for the PC keyboard: key presses by scancode through
 // SDL_KEYDOWN / SDL_KEYUP, text through SDL_TEXTINPUT. No SDL call is made.
 #pragma once

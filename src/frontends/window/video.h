@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The window's picture: the text page (720 x 400, the 9 x 16 font and the DAC's
 // colours, as the headless PNG) or the mode 13h frame buffer (320 x 200), shown
 // at 4:3 in a resizable window, letterboxed in black. Only what changed since

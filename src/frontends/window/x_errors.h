@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // An X error that a window on its way out causes, let pass. SDL wakes its own
 // event wait by sending an event to the window through a second connection to
 // the X server; when the window is destroyed just after (the closing screen's

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The recording's sound track: the FM chip's samples as they come (16-bit
 // stereo), resampled only where the codec wants another rate, counted from the
 // run's start so that they stay with the pictures.

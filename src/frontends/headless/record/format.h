@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The kinds of video file a headless run can be recorded to, told apart by the
 // file's extension: the container and the codecs of each.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // A GIF's picture: at most 256 colours. The screen itself never has more (the
 // DAC's entries), but the scaler's blended seams add shades; those go to the
 // nearest of the 256 commonest colours, so flat areas stay exact.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The recording's pictures: the screen drawn by the renderer and the scaler the
 // window uses (sharp bilinear onto a 4:3 box, letterboxed in black), so that a
 // frame of the video is what the window shows at that size.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // --record=FILE: a headless run as a video file with its sound, made with
 // FFmpeg's libraries. The container and codecs follow FILE's extension
 // (format.h); pictures are drawn as the window draws them

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // What the recording's picture and sound tracks share: opening an encoder by
 // name with its stream in the container, and sending what it makes on.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // The recording's picture track. Its clock counts retraces: frame n's retrace
 // starts at n / 70.086 s exactly, so with 500/35043 s as the time unit every
 // picture has an exact timestamp, and a picture is made only when the screen
