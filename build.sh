@@ -108,10 +108,8 @@ case "${1:-run}" in
     install_missing "${run_packages[@]}" "${web_packages[@]}"
     configure_and_build build -DBUILD_TESTING=OFF -DGVH_WERROR=OFF
     cmake --build build --target web_site
-    port=${2:-8086}
     echo "The site is build/web/site/; any static web host can serve that folder."
-    echo "Open http://127.0.0.1:$port/ to read the magazine; Ctrl+C stops the server."
-    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web/site
+    exec tools/web/serve.sh "${2:-8086}" build/web/site
     ;;
   *)
     echo "usage: ./build.sh [run [options] | test | deb | dist | web [PORT] | fuzz [SECONDS]]" >&2

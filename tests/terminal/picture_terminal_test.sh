@@ -47,14 +47,14 @@ unset NO_COLOR COLORTERM
 case "$terminal" in
   xterm)
     # A dump of the screen as text on Ctrl+Shift+F10; keys sent to the window count.
-    (cd "$work" && exec xterm -ti vt340 -fa 'DejaVu Sans Mono' -fs 10 -geometry "${columns}x${rows}" -b 0 \
+    (cd "$work" && exec setsid xterm -ti vt340 -fa 'DejaVu Sans Mono' -fs 10 -geometry "${columns}x${rows}" -b 0 \
       -bg black -fg grey -T gvh-term -xrm 'XTerm*allowSendEvents: true' \
       -xrm "XTerm*printFileImmediate: $work/screen" \
       -xrm 'XTerm*VT100.translations: #override Ctrl Shift <Key>F10: print-immediate()' \
       -e sh -c "$run") >"$work/terminal.log" 2>&1 &
     ;;
   kitty)
-    (cd "$work" && exec kitty --config NONE -o font_size=10 -o "initial_window_width=${columns}c" \
+    (cd "$work" && exec setsid kitty --config NONE -o font_size=10 -o "initial_window_width=${columns}c" \
       -o "initial_window_height=${rows}c" -o remember_window_size=no -o background=black \
       -o allow_remote_control=yes -o update_check_interval=0 -o enable_audio_bell=no \
       --listen-on "unix:$work/kitty.socket" --title gvh-term sh -c "$run") >"$work/terminal.log" 2>&1 &
@@ -88,7 +88,7 @@ press() {  # space | escape
 # when the program pauses on the picture until the trace shows it gone (its
 # second switch to text mode) and the terminal has had a moment more to draw
 # what it was sent, then each is compared with the reference.
-until_holds "$wait_long_s" grep -qx '[0-9]* pause 3000' "$work/trace" || fail "the picture never stood"
+until_holds "$wait_long_s" grep -qsx '[0-9]* pause 3000' "$work/trace" || fail "the picture never stood"
 shots=0
 gone_at=""
 grab_end=$((SECONDS + wait_long_s))
@@ -125,10 +125,14 @@ fi
 echo "title screen: the text as the reference, at column $((left + 1)), row $((top + 1))"
 
 # --- A key for the title, Escape from the main menu: the end ------------------
-press space
+# (Each terminal runs in a session of its own: nothing it signals reaches this script.)
+terminal_state() {
+  echo "$terminal $(kill -0 "$term" 2>/dev/null && echo runs || echo is gone), the run's status: $(cat "$work/status" 2>/dev/null || echo none)"
+}
+press space || fail "the key could not be typed: $(terminal_state)"
 main_menu_shown() { shown || true; grep -q "Back To The Real World" "$work/got" 2>/dev/null; }
-until_holds "$wait_step_s" main_menu_shown || fail "the main menu did not come after a key"
-press escape
+until_holds "$wait_step_s" main_menu_shown || fail "the main menu did not come after a key: $(terminal_state)"
+press escape || fail "the key could not be typed: $(terminal_state)"
 until_holds "$wait_long_s" test -s "$work/status" || true
 [ "$(cat "$work/status" 2>/dev/null)" = "status=0" ] || fail "the run did not end with status 0 ($(cat "$work/status" 2>/dev/null))"
 echo "$terminal test passed"

@@ -16,7 +16,8 @@ const kRows = 25;
 // Serves `dir` on 127.0.0.1 at a free port, as any static host would; counts
 // the bytes it sends.
 function serve(dir) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                  '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
   const served = { requests: 0, bytes: 0 };
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -35,8 +36,12 @@ function serve(dir) {
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
+      // Closing ends the browser's kept-alive connections too: the server is gone at once.
       resolve({ url: 'http://127.0.0.1:' + server.address().port + '/', served,
-                close: () => new Promise((done) => server.close(done)) });
+                close: () => new Promise((done) => {
+                  server.close(done);
+                  server.closeAllConnections();
+                }) });
     });
   });
 }

@@ -11,9 +11,18 @@ const b = require('./browser.js');
 
 const [site, refsDir, work] = process.argv.slice(2);
 const refs = {};
+const refTexts = {};  // the snapshots' text: { rows, attributes }
 for (const file of fs.readdirSync(refsDir)) {
   if (file.endsWith('.png')) refs[path.basename(file, '.png')] = b.cellsOfPng(path.join(refsDir, file));
+  if (file.endsWith('.txt')) {
+    const lines = fs.readFileSync(path.join(refsDir, file), 'utf8').split('\n');
+    const rows = lines.indexOf('rows') + 1, attributes = lines.indexOf('attributes') + 1;
+    refTexts[path.basename(file, '.txt')] = { rows: lines.slice(rows, rows + b.kRows),
+                                              attributes: lines.slice(attributes, attributes + b.kRows) };
+  }
 }
+// A snapshot's row as the mirror's live region says it: blanks folded, trimmed.
+const spoken = (row) => row.replace(/[\u00a0\s]+/g, ' ').trim();
 
 // A few cells may differ: the runners run on their own, the cursor blinks.
 const kMostBadCells = 50;
@@ -130,6 +139,21 @@ async function layoutNow(page) {
 
 async function key(page, name, options) { await page.keyboard.press(name, options); }
 
+// A phone's controls: all at least 44 CSS px tall, and the key bar a cursor-key
+// cluster (Down under Up).
+async function checkControls(page, what) {
+  const c = await page.evaluate(() => {
+    const shown = [...document.querySelectorAll('button')].filter((e) => e.offsetParent !== null && !e.closest('[hidden]'));
+    const box = (code) => document.querySelector('#keys [data-code="' + code + '"]').getBoundingClientRect();
+    const up = box('ArrowUp'), down = box('ArrowDown');
+    return { low: shown.filter((e) => e.getBoundingClientRect().height < 44).map((e) => e.textContent),
+             count: shown.length, up: [up.x, up.y, up.width], down: [down.x, down.y, down.width] };
+  });
+  check(what + ': every control at least 44 CSS px tall, Down under Up',
+        c.low.length === 0 && c.count >= 10 && Math.abs(c.up[0] - c.down[0]) < 2 && c.down[1] >= c.up[1] + 44,
+        JSON.stringify(c));
+}
+
 // Presses each key and waits for the screen it leads to, nearer to it than to the one before.
 async function walk(page, steps) {
   for (const [name, screen, before] of steps) {
@@ -156,6 +180,150 @@ function prevented(page, init) {
   }, init);
 }
 
+// The focused element: its id, whether it shows a focus ring, its pressed state.
+function focused(page) {
+  return page.evaluate(() => {
+    const e = document.activeElement;
+    const style = getComputedStyle(e);
+    return { id: e.id, ring: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2,
+             pressed: e.getAttribute('aria-pressed'), name: e.textContent };
+  });
+}
+
+// The start screen by keyboard alone: Tab reaches the controls with a visible
+// ring, and Enter or Space works them without starting the magazine.
+async function keyboardOnly(page) {
+  const seen = [];
+  for (let i = 0; i < 6 && (seen.length === 0 || seen[seen.length - 1].id !== 'fullscreen'); i++) {
+    await key(page, 'Tab');
+    seen.push(await focused(page));
+  }
+  const ids = seen.map((f) => f.id);
+  check('Tab reaches the screen, Sound and Full screen in that order, each with a focus ring',
+        ids.join(' ') === 'screen mute fullscreen' && seen.every((f) => f.ring), JSON.stringify(seen));
+  await page.keyboard.down('Shift');  // back to Sound
+  await key(page, 'Tab');
+  await page.keyboard.up('Shift');
+  const steps = [];
+  for (const name of ['Enter', 'Space']) {
+    await key(page, name);
+    const f = await focused(page);
+    const s = await b.state(page);
+    steps.push({ key: name, focus: f.id, pressed: f.pressed, muted: s.audio.muted, state: s.state });
+  }
+  check('Enter, then Space on Sound: off (aria-pressed false), then on again, without starting',
+        steps[0].focus === 'mute' && steps[0].muted && steps[0].pressed === 'false' &&
+        steps[1].focus === 'mute' && !steps[1].muted && steps[1].pressed === 'true' &&
+        steps.every((t) => t.state === 'start'), JSON.stringify(steps));
+  await key(page, 'Tab');
+  await key(page, 'Enter');
+  await b.waitFor(page, 'full screen from the keyboard', () => document.fullscreenElement !== null &&
+                  document.getElementById('fullscreen').getAttribute('aria-pressed') === 'true');
+  await key(page, 'Space');
+  await b.waitFor(page, 'the end of full screen from the keyboard', () => document.fullscreenElement === null &&
+                  document.getElementById('fullscreen').getAttribute('aria-pressed') === 'false');
+  let s = await b.state(page);
+  check('Enter and Space on Full screen toggle it, without starting', s.state === 'start' &&
+        s.trace.length === 0 && s.audio.state === 'off', JSON.stringify({ state: s.state, audio: s.audio }));
+  // Back to the screen, which shows that it has the focus.
+  await page.keyboard.down('Shift');
+  await key(page, 'Tab');
+  await key(page, 'Tab');
+  await page.keyboard.up('Shift');
+  const f = await focused(page);
+  check('the screen shows a focus outline when it has the focus', f.id === 'screen' && f.ring, JSON.stringify(f));
+}
+
+// --- The screen as text ------------------------------------------------------------------
+// The highlighted entry of a snapshot's menus (white on red), as the live region says it.
+function highlightOf(name) {
+  const { rows, attributes } = refTexts[name];
+  for (let row = 13; row <= 19; row++) {
+    const cells = [...rows[row]];
+    const lit = cells.map((c, i) => (parseInt(attributes[row].substr(i * 2, 2), 16) >> 4 & 7) === 4);
+    const first = lit.indexOf(true);
+    if (first >= 0 && lit.lastIndexOf(true) - first >= 19) return spoken(cells.slice(first, lit.lastIndexOf(true) + 1).join(''));
+  }
+  return null;
+}
+
+// The mirror holds the snapshot's rows and its live region said the menu's highlighted entry.
+async function mirrorsMenu(page, name) {
+  const want = highlightOf(name);
+  const got = await b.waitFor(page, 'the mirror of ' + name, (w) => {
+    const m = window.glimmervoxhaven.mirror;
+    return m.highlights.some((h) => h.text === w) && m.announced.includes(w) && m;
+  }, want).catch((e) => ({ error: e.message }));
+  check('the mirror announces the highlighted entry of ' + name + ' ("' + want + '")', !got.error, got.error);
+}
+
+// The mirror's rows are the snapshot's: the article's title row, and its text
+// rows; the new lines were announced, in French.
+async function mirrorsArticle(page, name) {
+  const want = refTexts[name].rows;
+  const got = await b.waitFor(page, 'the mirror of ' + name, (rows) => {
+    const m = window.glimmervoxhaven.mirror;
+    return m.rows[6] === rows[6] && m.rows[8] === rows[8] && m.rows[23] === rows[23] && m;
+  }, want).catch(() => null);
+  const dom = await page.evaluate(() => [...document.querySelectorAll('#mirror > div')]
+    .map((e) => ({ text: e.textContent, lang: e.lang })));
+  check('the mirror holds ' + name + '\'s title row and text rows as the snapshot has them',
+        got !== null && dom[6].text === want[6] && dom[8].text === want[8] && dom[23].text === want[23],
+        JSON.stringify({ want: [want[6], want[8]], got: got && [got.rows[6], got.rows[8]] }));
+  check('the article\'s rows are marked French, the rest not',
+        dom[6].lang === 'fr' && dom[8].lang === 'fr' && dom[23].lang === 'fr' && dom[2].lang === '' && dom[24].lang === '',
+        JSON.stringify(dom.map((r) => r.lang)));
+  const live = await page.evaluate(() => ({ text: document.getElementById('live').textContent,
+                                            lang: document.getElementById('live').lang }));
+  const lastLine = want.slice(8, 24).map(spoken).filter((l) => l !== '').pop();
+  check('the live region says the lines that came into view, in French',
+        live.lang === 'fr' && live.text.split('\n').includes(lastLine),
+        JSON.stringify({ lastLine, live }).slice(0, 400));
+}
+
+// Ctrl+F9 shows the article as text over the screen, from the line shown
+// first; Escape closes it and does not reach the magazine.
+async function readingView(page, name) {
+  const firstLine = spoken(refTexts[name].rows[8]);
+  await page.keyboard.down('Control');
+  await key(page, 'F9');
+  await page.keyboard.up('Control');
+  const view = await b.waitFor(page, 'the reading view', (line) => {
+    const v = document.getElementById('reading');
+    if (v.hidden) return null;
+    const body = document.getElementById('reading-body');
+    // Where the line the magazine shows first begins: on the view's top line of text.
+    const span = [...body.querySelectorAll('span[data-line]')].find((e) => e.textContent === line);
+    const lineHeight = parseFloat(getComputedStyle(body).lineHeight);
+    return { title: document.getElementById('reading-title').textContent, text: body.textContent,
+             select: getComputedStyle(body).userSelect, lang: body.lang,
+             top: span ? (span.getClientRects()[0].top - body.getBoundingClientRect().top) / lineHeight : null,
+             focus: document.activeElement.id, state: window.glimmervoxhaven.state };
+  }, firstLine);
+  check('Ctrl+F9: the article as selectable French text, the line shown first at its top',
+        view.title.startsWith(spoken(refTexts[name].rows[6]).replace(/^TITLE /, '').replace(/ AUTHOR .*/, '')) &&
+        view.text.includes(firstLine) && view.select === 'text' && view.lang === 'fr' &&
+        view.top !== null && view.top >= -0.1 && view.top < 1 && view.focus === 'reading-body' &&
+        view.state === 'running', JSON.stringify({ ...view, text: view.text.length, firstLine }));
+  const traced = (await b.state(page)).trace.length;
+  await key(page, 'Escape');
+  await b.waitFor(page, 'the reading view to close', () => document.getElementById('reading').hidden &&
+                  document.activeElement.id === 'screen');
+  // The magazine takes its keys in order: once a later one is in, an Escape would be before it.
+  await key(page, 'ArrowUp');
+  await b.traced(page, 'key 0 72');
+  const keys = (await b.state(page)).trace.slice(traced).filter((l) => / key /.test(l)).map((l) => l.replace(/^\d+ /, ''));
+  check('Escape closes the reading view, and the magazine did not get it', keys.join(',') === 'key 0 72', keys.join(','));
+  await key(page, 'ArrowDown');
+  await expectScreen(page, name);
+  // The Text button does the same.
+  await page.click('#text');
+  await b.waitFor(page, 'the reading view from its button', () => !document.getElementById('reading').hidden);
+  await page.click('#reading-close');
+  await b.waitFor(page, 'the reading view closed by its button', () => document.getElementById('reading').hidden);
+  check('the Text button opens the reading view, its Close closes it', true);
+}
+
 // --- A desktop: the keyboard, the sound, a hidden tab, the end -------------------------
 async function desktop(browser, url) {
   const page = await openPage(browser, url + '?trace', { width: 1280, height: 800 });
@@ -171,6 +339,7 @@ async function desktop(browser, url) {
   check('no sound and no run before the reader\'s gesture', s.audio.state === 'off' && s.trace.length === 0,
         JSON.stringify(s.audio));
   await checkLayout(page, 'desktop');
+  await keyboardOnly(page);
 
   await key(page, 'Space');  // the gesture: the run and the sound start
   await expectScreen(page, 'intro');
@@ -199,8 +368,14 @@ async function desktop(browser, url) {
     return !a.muted && a.played > before + 20000 && a.recentPeak > 0.01;
   }, s.audio.played);
 
-  await walk(page, [['Enter', 'main', 'first'], ['Enter', 'article', 'main'],
-                    ['PageDown', 'article-pgdn', 'article'], ['Escape', 'main', 'article-pgdn']]);
+  await walk(page, [['Enter', 'main', 'first']]);
+  await mirrorsMenu(page, 'main');
+  await walk(page, [['Enter', 'article', 'main']]);
+  await mirrorsArticle(page, 'article');
+  await walk(page, [['PageDown', 'article-pgdn', 'article']]);
+  await mirrorsArticle(page, 'article-pgdn');
+  await readingView(page, 'article-pgdn');
+  await walk(page, [['Escape', 'main', 'article-pgdn']]);
 
   // Alt held while 2, 5, 5 are typed on the numeric keypad.
   await page.keyboard.down('Alt');
@@ -213,7 +388,9 @@ async function desktop(browser, url) {
   await typeCharacter(page, client, '\u00a0', 'Space', 1);
   await b.traced(page, 'key 255 57');
   await expectScreen(page, 'hidden', 'main');
-  await walk(page, [['Escape', 'main', 'hidden'], ['ArrowDown', 'second', 'main'], ['Enter', 'story', 'second']]);
+  await walk(page, [['Escape', 'main', 'hidden'], ['ArrowDown', 'second', 'main']]);
+  await mirrorsMenu(page, 'second');
+  await walk(page, [['Enter', 'story', 'second']]);
   await page.keyboard.down('Control');
   await key(page, 'KeyC');
   await page.keyboard.up('Control');
@@ -307,6 +484,7 @@ async function phone(browser, url) {
     .filter((e) => e.offsetParent !== null).map((e) => e.dataset.code));
   check('the key bar: Esc, Enter, Up, PgUp, Down, PgDn, Home, End',
         bar.join(' ') === 'Escape Enter ArrowUp PageUp ArrowDown PageDown Home End', bar.join(' '));
+  await checkControls(page, 'portrait');
   const portrait = await checkLayout(page, 'portrait');
   const centre = { x: portrait.box.x + portrait.box.w / 2, y: portrait.box.y + portrait.box.h / 2 };
   await page.touchscreen.tap(centre.x, centre.y);  // the gesture
@@ -330,26 +508,192 @@ async function phone(browser, url) {
   await page.touchscreen.touchEnd();
   await expectScreen(page, 'main', 'second');
   // A long press types character 255.
+  // (Held until it has: how long the press must be is the page's figure, not a check.)
   await page.touchscreen.touchStart(centre.x, centre.y);
-  await b.sleep(900);
-  await page.touchscreen.touchEnd();
   await b.traced(page, 'key 255 0');
+  await page.touchscreen.touchEnd();
   await expectScreen(page, 'hidden', 'main');
   await tapKey('PageDown');
   await b.traced(page, 'key 0 81');
   await tapKey('Escape');
   await expectScreen(page, 'main', 'hidden');
 
+  // In an article a swipe moves the text as a phone scrolls a page: finger up, later lines.
+  await tapKey('Enter');
+  await expectScreen(page, 'article', 'main');
+  const first = await b.waitFor(page, 'the mirror of the article', () => window.glimmervoxhaven.mirror.article &&
+                                window.glimmervoxhaven.mirror.article.last);
+  const swipe = async (from, to) => {
+    await page.touchscreen.touchStart(centre.x, from);
+    const step = from < to ? 5 : -5;
+    for (let y = from; (step > 0 ? y <= to : y >= to); y += step) await page.touchscreen.touchMove(centre.x, y);
+    await page.touchscreen.touchEnd();
+  };
+  await swipe(centre.y + 60, centre.y - 60);
+  const later = await b.waitFor(page, 'later lines', (was) => {
+    const a = window.glimmervoxhaven.mirror.article;
+    return a !== null && a.last > was && a.last;
+  }, first).catch(() => first);
+  check('a swipe up in an article goes to later lines', later > first, first + ' -> ' + later);
+  await b.waitFor(page, 'the flick to run out', () => !window.glimmervoxhaven.flinging);
+  const settled = await page.evaluate(() => window.glimmervoxhaven.mirror.article.last);
+  await swipe(centre.y - 40, centre.y + 40);
+  const earlier = await b.waitFor(page, 'earlier lines', (was) => {
+    const a = window.glimmervoxhaven.mirror.article;
+    return a !== null && a.last < was && a.last;
+  }, settled).catch(() => settled);
+  check('a swipe down goes back to earlier lines', earlier < settled, settled + ' -> ' + earlier);
+  // Its Text button shows it as text; Close goes back.
+  await page.evaluate(() => document.getElementById('text').scrollIntoView());
+  const textButton = await page.$('#text');
+  await textButton.tap();
+  await b.waitFor(page, 'the reading view', () => !document.getElementById('reading').hidden &&
+                  document.getElementById('reading-body').textContent.length > 1000);
+  await (await page.$('#reading-close')).tap();
+  await b.waitFor(page, 'the reading view to close', () => document.getElementById('reading').hidden);
+  check('the Text button shows the article as text on a phone', true);
+  await tapKey('Escape');
+  await expectScreen(page, 'main');
+
+  // Two fingers spread on the screen: it grows, sharp, to as tall as the stage; a
+  // sideways drag moves it; a double tap brings the whole screen back.
+  const tracedBefore = (await b.state(page)).trace.length;
+  const client = await page.target().createCDPSession();
+  const fingers = (type, points) => client.send('Input.dispatchTouchEvent',
+    { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+  await fingers('touchStart', [[centre.x - 30, centre.y], [centre.x + 30, centre.y]]);
+  for (let d = 40; d <= 120; d += 10) await fingers('touchMove', [[centre.x - d, centre.y], [centre.x + d, centre.y]]);
+  await fingers('touchEnd', []);
+  const zoomed = await b.waitFor(page, 'the zoomed screen', () => {
+    const canvas = document.getElementById('screen');
+    const box = canvas.getBoundingClientRect();
+    // (The canvas's own size follows once a frame of the new size is drawn.)
+    return window.glimmervoxhaven.zoom > 1.5 && Math.abs(box.width * devicePixelRatio - canvas.width) < 1.5 &&
+      { zoom: window.glimmervoxhaven.zoom, w: box.width, h: box.height, width: canvas.width,
+        ratio: devicePixelRatio, stage: document.getElementById('stage').clientHeight };
+  }).catch(() => ({}));
+  check('a pinch zooms the screen, sharp, an 80-column row at 9 CSS px a character or more, no taller than the stage',
+        Math.abs(zoomed.w * zoomed.ratio - zoomed.width) < 1.5 && zoomed.w / 80 >= 9 && zoomed.h <= zoomed.stage + 1,
+        JSON.stringify(zoomed));
+  await expectScreen(page, 'main');
+  const scroll = () => page.evaluate(() => document.getElementById('stage').scrollLeft);
+  const left = await scroll();
+  await page.touchscreen.touchStart(centre.x, centre.y);
+  for (let x = centre.x; x >= centre.x - 100; x -= 10) await page.touchscreen.touchMove(x, centre.y + 2);
+  await page.touchscreen.touchEnd();
+  const moved = await scroll();
+  check('a sideways drag moves the zoomed screen', moved > left + 50, left + ' -> ' + moved);
+  await page.touchscreen.tap(centre.x, centre.y);
+  await page.touchscreen.tap(centre.x, centre.y);
+  await b.waitFor(page, 'the whole screen again', () => window.glimmervoxhaven.zoom === 1 &&
+    Math.abs(document.getElementById('screen').getBoundingClientRect().width * devicePixelRatio -
+             document.getElementById('screen').width) < 1.5);
+  await checkLayout(page, 'portrait after a double tap');
+  const keys = (await b.state(page)).trace.slice(tracedBefore).filter((l) => / key /.test(l));
+  check('no key came from the pinch, the drag or the taps', keys.length === 0, keys.join(' | '));
+
   await page.setViewport({ width: 860, height: 412, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true });
   await checkLayout(page, 'landscape');
+  await checkControls(page, 'landscape');
   await expectScreen(page, 'main');
   await page.close();
+}
+
+// --- Installable and offline ------------------------------------------------------------------
+// The site is the three files, the manifest, the service worker and the icons,
+// all named by relative paths; after a first visit it opens with the server gone.
+async function offline(browser) {
+  const files = fs.readdirSync(site).sort();
+  const want = ['credits.html', 'glimmervoxhaven.js', 'glimmervoxhaven.wasm', 'icon-192.png', 'icon-32.png',
+                'icon-512.png', 'index.html', 'licences', 'manifest.webmanifest', 'sw.js'];
+  check('the site: the three files, the credits, the manifest, the service worker and the icons',
+        files.join(' ') === want.join(' '), files.join(' '));
+  const server = await b.serve(site);  // a server of its own, stopped halfway
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  current = page;
+  page.on('pageerror', (e) => console.log('     page error: ' + e.message));
+  await page.setViewport({ width: 1024, height: 768 });
+  await page.goto(server.url, { waitUntil: 'load' });
+  await b.waitFor(page, 'the service worker to keep the site', () => window.glimmervoxhaven.offline === 'kept' &&
+                  navigator.serviceWorker.controller !== null);
+  const client = await page.target().createCDPSession();
+  const manifest = await client.send('Page.getAppManifest');
+  // (A context of its own counts as incognito, where nothing installs; that one is no fault of the site's.)
+  const installable = (await client.send('Page.getInstallabilityErrors')).installabilityErrors
+    .filter((e) => e.errorId !== 'in-incognito');
+  const m = JSON.parse(manifest.data);
+  const relative = (u) => typeof u === 'string' && !/^([a-z]+:|\/)/i.test(u);
+  const sizes = m.icons.map((i) => {
+    const png = fs.readFileSync(path.join(site, i.src));
+    return png.readUInt32BE(16) + 'x' + png.readUInt32BE(20) === i.sizes;
+  });
+  check('the manifest: standalone, landscape, its icons of the sizes it says, relative paths, installable',
+        manifest.errors.length === 0 && installable.length === 0 && m.display === 'standalone' &&
+        m.orientation === 'landscape' && relative(m.start_url) && relative(m.scope) &&
+        m.icons.every((i) => relative(i.src)) && sizes.every((ok) => ok) && m.icons.some((i) => i.sizes === '512x512'),
+        JSON.stringify({ errors: manifest.errors, installable, sizes }));
+  const html = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+  const worker = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
+  const addresses = [...html.matchAll(/(?:src|href)="([^"]*)"/g)].map((x) => x[1])
+    .concat(JSON.parse(/kFiles = (\[[^\]]*\])/.exec(worker)[1].replace(/'/g, '"')));
+  check('the page and the worker name every file by a relative path', addresses.length > 5 &&
+        addresses.every(relative), addresses.filter((a) => !relative(a)).join(' '));
+
+  await server.close();
+  await page.setOfflineMode(true);
+  await page.reload({ waitUntil: 'load' });
+  const shown = await b.waitFor(page, 'the start screen offline', () => window.glimmervoxhaven.state === 'start' &&
+                                window.glimmervoxhaven.frames > 0).catch(() => false);
+  const start = await b.cellsOfCanvas(page);
+  const logoBad = b.badCells(refs.first, start.cells, 0, 12);
+  check('offline, with the server gone, a reload shows the start screen', shown && logoBad <= 4,
+        logoBad + ' logo cells differ; ' + JSON.stringify(await b.state(page).then((x) => [x.state, x.message])));
+  await page.close();
+  await context.close();
+}
+
+// --- Reduced motion: the flash ---------------------------------------------------------------
+// The brightest the screen gets between the words and the standing picture: the
+// share of cells that are near white, sampled as the intro runs.
+async function brightestFlash(browser, url, reduce) {
+  const page = await browser.newPage();
+  current = page;
+  await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: reduce ? 'reduce' : 'no-preference' }]);
+  await page.setViewport({ width: 640, height: 480 });
+  await page.goto(url + '?trace&mute', { waitUntil: 'load' });
+  await b.waitFor(page, 'the start screen', () => window.glimmervoxhaven.state === 'start');
+  await key(page, 'Enter');
+  const samples = [];
+  const end = Date.now() + b.kWaitS * 1000;
+  let trace = [];
+  while (Date.now() < end && !trace.some((l) => / pause 3000$/.test(l))) {
+    const at = await page.evaluate(() => window.glimmervoxhaven.runMs() * 1000);
+    const { cells } = await b.cellsOfCanvas(page);
+    samples.push({ at, white: cells.filter((c) => Math.min(...c) > 160).length / cells.length });
+    trace = (await b.state(page)).trace;
+  }
+  await page.close();
+  // From the pause before the flash to the pause on the picture.
+  const times = (event) => trace.filter((l) => l.endsWith(' ' + event)).map((l) => Number(l.split(' ')[0]));
+  const from = times('pause 500')[4], to = times('pause 3000')[0];
+  const during = samples.filter((p) => p.at >= from && p.at <= to);
+  return { samples: during.length, white: Math.max(0, ...during.map((p) => p.white)) };
+}
+
+async function reducedMotion(browser, url) {
+  const plain = await brightestFlash(browser, url, false);
+  const reduced = await brightestFlash(browser, url, true);
+  check('the intro flashes the whole screen white', plain.samples >= 5 && plain.white > 0.9, JSON.stringify(plain));
+  check('with reduced motion it fades through dark grey: no screen of white', reduced.samples >= 5 &&
+        reduced.white < 0.1, JSON.stringify(reduced));
 }
 
 // --- Bad conditions: a clear message on the page -----------------------------------------
 async function conditions(browser, url) {
   let page = await browser.newPage();
   current = page;
+  await page.setBypassServiceWorker(true);  // the worker would answer from its cache
   await page.setRequestInterception(true);
   page.on('request', (r) => (r.url().endsWith('.wasm') ? r.abort() : r.continue()));
   await page.goto(url, { waitUntil: 'load' });
@@ -357,6 +701,16 @@ async function conditions(browser, url) {
                           window.glimmervoxhaven);
   let shown = await page.evaluate(() => !document.getElementById('message').hidden);
   check('a failed load says so on the page', shown && /could not be loaded/.test(s.message), s.message);
+  await page.close();
+
+  // Opened from disk: what to do instead.
+  page = await browser.newPage();
+  await page.goto('file://' + path.resolve(site, 'index.html'), { waitUntil: 'load' });
+  s = await b.waitFor(page, 'a page from disk to fail', () => window.glimmervoxhaven.state === 'failed' &&
+                      window.glimmervoxhaven);
+  shown = await page.evaluate(() => document.getElementById('message').textContent);
+  check('a page from disk says to open it through a web server',
+        /file:\/\//.test(shown) && /python3 -m http\.server/.test(shown) && !/Failed to fetch/.test(shown), shown);
   await page.close();
 
   page = await browser.newPage();
@@ -421,13 +775,58 @@ async function conditions(browser, url) {
   await page.close();
 }
 
+// The language control on the start screen: French unless chosen (a browser
+// that is not French sees English first), the choice never starts the run, and
+// the run then shows the English edition; ?lang=en chooses it from the address.
+async function languages(browser, url) {
+  const buttons = () => [...document.querySelectorAll('#language button')]
+    .map((e) => ({ id: e.id, pressed: e.getAttribute('aria-pressed'), lang: e.lang }));
+  let page = await openPage(browser, url + '?trace&mute', { width: 800, height: 600 });
+  await b.waitFor(page, 'the start screen', () => window.glimmervoxhaven.state === 'start');
+  const navigatorLanguage = await page.evaluate(() => navigator.language);
+  let got = await page.evaluate(buttons);
+  check('the language control: French pressed, English offered first to a ' + navigatorLanguage + ' browser',
+        got.length === 2 && got[0].id === 'lang-en' && got[1].pressed === 'true' && got[0].pressed === 'false' &&
+        got[0].lang === 'en' && got[1].lang === 'fr', JSON.stringify(got));
+  await page.focus('#lang-en');
+  await key(page, 'Enter');
+  got = await page.evaluate(buttons);
+  let s = await b.state(page);
+  check('Enter on English chooses it, without starting', s.state === 'start' && s.language === 'en' &&
+        got[0].pressed === 'true' && got[1].pressed === 'false', JSON.stringify({ state: s.state, got }));
+  await page.focus('#screen');
+  await key(page, 'Space');
+  await expectScreen(page, 'first');
+  const hidden = await page.evaluate(() => document.getElementById('language').hidden);
+  check('the control goes once the run has begun', hidden);
+  await walk(page, [['Enter', 'main', 'first'], ['Enter', 'en-article', 'main']]);
+  const want = refTexts['en-article'].rows;
+  const mirror = await b.waitFor(page, 'the mirror of the English article', (rows) => {
+    const m = window.glimmervoxhaven.mirror;
+    return m.rows[6] === rows[6] && m.rows[10] === rows[10] && m;
+  }, want).catch(() => null);
+  const dom = await page.evaluate(() => [...document.querySelectorAll('#mirror > div')].map((e) => e.lang));
+  check('the run shows the English edition, its rows marked English', mirror !== null && dom[6] === 'en',
+        JSON.stringify({ want: want[6], got: mirror && mirror.rows[6], lang: dom[6] }));
+  await page.close();
+
+  page = await openPage(browser, url + '?lang=en&mute', { width: 800, height: 600 });
+  await b.waitFor(page, 'the start screen', () => window.glimmervoxhaven.state === 'start');
+  got = await page.evaluate(buttons);
+  check('?lang=en: English pressed', got[0].id === 'lang-en' && got[0].pressed === 'true', JSON.stringify(got));
+  await page.close();
+}
+
 (async () => {
   const server = await b.serve(site);
   const browser = await b.launch();
   try {
-    await desktop(browser, server.url);
-    await phone(browser, server.url);
-    await conditions(browser, server.url);
+    // WEB_TEST_ONLY=phone,conditions runs those parts alone (while working on them).
+    const only = (process.env.WEB_TEST_ONLY || '').split(',').filter((x) => x);
+    const parts = { desktop, phone, reducedMotion, conditions, languages, offline: () => offline(browser) };
+    for (const [name, part] of Object.entries(parts)) {
+      if (only.length === 0 || only.includes(name)) await part(browser, server.url);
+    }
   } catch (e) {
     failures += 1;
     console.log('FAIL ' + e.message);

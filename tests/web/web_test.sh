@@ -35,7 +35,11 @@ script=(
   "key ESC")
 (cd "$work" && "$bin" --headless=<(printf '%s\n' "${script[@]}") --snapshots=refs) ||
   { echo "FAIL: the headless references could not be made" >&2; exit 1; }
-for name in intro first main article article-pgdn hidden second story final; do
+# The English edition's first article, for the language control.
+(cd "$work" && "$bin" --lang=en --snapshots=refs \
+   --headless=<(printf '%s\n' "key SPACE" idle "key ENTER" idle "snap en-article" "key ESC" idle "key ESC")) ||
+  { echo "FAIL: the English headless reference could not be made" >&2; exit 1; }
+for name in intro first main article article-pgdn hidden second story final en-article; do
   [ -s "$work/refs/$name.png" ] || { echo "FAIL: the headless references lack '$name'" >&2; exit 1; }
 done
 

@@ -74,19 +74,22 @@ lose_display
 
 # 2. Inside an article: Enter past the title screen, Enter on the main menu's
 #    first entry. A key typed while the intro runs is dropped, so Enter is
-#    typed until the article has saved the menu's screen.
+#    typed until the article has saved the menu's screen. The window is asked
+#    for the focus before each Enter: the window manager may not have mapped it
+#    yet (a loaded machine), and then refuses; the next turn asks again.
 where="in an article"
 start
-# The window has its name before the window manager has mapped it: focus waits for that.
-focus() { timeout 20 xdotool windowfocus --sync "$wid" 2>/dev/null; }
-until_holds "$wait_step_s" focus || fail "$where: cannot focus the window"
 enter_until_saved() {
   has_traced 'file-create KVX\$SV\.[0-9]+' && return 0
+  xdotool windowfocus "$wid" 2>/dev/null || true
   xdotool key Return
   sleep 0.5
   return 1
 }
-until_holds "$wait_long_s" enter_until_saved || fail "$where: the article never saved the menu's screen"
+if ! until_holds "$wait_long_s" enter_until_saved; then
+  fail "$where: the article never saved the menu's screen (the window is $("$probe" size "$wid" 2>/dev/null || echo gone)," \
+    "the focus on $(xdotool getwindowfocus 2>/dev/null || echo none), not $wid; the window manager $(kill -0 "$wm" 2>/dev/null && echo runs || echo is gone))"
+fi
 compgen -G "$work/run/KVX\$SV.*" >/dev/null || fail "$where: the article made no screen-save file"
 sleep 0.5  # (the article open a while; not a check)
 lose_display

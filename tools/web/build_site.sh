@@ -4,9 +4,12 @@
 # Builds the web edition's site into WEB_DIR/site with Debian's emscripten:
 # fetches AdPlug's and libbinio's sources once (tools/web/fetch_sources.sh),
 # configures cmake/web with emcmake the first time, then builds.
-# usage: tools/web/build_site.sh GENERATED WEB_DIR [WERROR]
+# Then it makes the site installable and offline: the icons, the web app
+# manifest and the service worker (its cache named after the site's files).
+# usage: tools/web/build_site.sh GENERATED WEB_DIR [WERROR [ICONS]]
 #   GENERATED  the native tree's generated sources (fonts, screens, content)
 #   WERROR     ON: warnings in our own code are errors, as in the native tree
+#   ICONS      the folder of the icons the native build cuts for the site (32, 192, 512)
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 source_dir=$(realpath "$here/../..")
@@ -39,3 +42,16 @@ cmake -S "$source_dir/cmake/web" -B "$web_dir" -DGVH_WERROR="${3:-OFF}" \
   -DGVH_ADPLUG_SOURCE_DIR="$adplug" -DGVH_BINIO_SOURCE_DIR="$binio" >/dev/null
 cmake --build "$web_dir" -j "$(nproc 2>/dev/null || echo 2)"
 "$here/credits_page.sh" "$adplug" "$binio" "$web_dir/site"
+
+# --- Installable and offline ---------------------------------------------------------
+site="$web_dir/site"
+web_src="$source_dir/src/frontends/web"
+if [ -n "${4:-}" ]; then
+  for size in 32 192 512; do cp "$4/$size.png" "$site/icon-$size.png"; done
+fi
+cp "$web_src/manifest.webmanifest" "$site/manifest.webmanifest"
+# The cache's name changes with any of the files it keeps.
+version=$(cat "$site/index.html" "$site/glimmervoxhaven.js" "$site/glimmervoxhaven.wasm" \
+  "$site/manifest.webmanifest" | sha256sum | cut -c1-16)
+sed "s/@SITE_VERSION@/$version/" "$web_src/service_worker.js" >"$site/sw.js.new"
+mv "$site/sw.js.new" "$site/sw.js"

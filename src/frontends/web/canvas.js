@@ -5,11 +5,18 @@
 // next animation frame. The pixels go to a worker that owns the canvas (an
 // OffscreenCanvas): a frame then costs the page's own thread nothing. Without
 // OffscreenCanvas the page draws them itself.
-// `status` is the page's state for tests (frames, times of the first frames).
-function glimmervoxhavenCanvas(canvas, status) {
+// The display sets the pace: after a frame is handed over, the next waits
+// until that one is drawn (`ready()`), and `drawn()` is called as soon as it
+// is when the run waits, so that the run hands over the picture of the moment
+// just after each animation frame and every animation frame gets one. `status` is the page's
+// state for tests (frames, times of the first frames).
+function glimmervoxhavenCanvas(canvas, status, drawn) {
   'use strict';
-  // It tells the page about its frames now and then (not at each: a message
-  // costs as much as a frame), and at once for the first after a mark.
+  // A frame that is not drawn after this long (animation frames stopped: a
+  // hidden or throttled page) does not hold back the next.
+  const kLongestDrawWaitMs = 100;
+
+  // The worker tells the page of each animation frame that drew.
   function canvasWorkerMain() {
     let canvas = null;
     let context = null;
@@ -17,10 +24,8 @@ function glimmervoxhavenCanvas(canvas, status) {
     let requested = false;
     let frames = 0;
     let marked = true;  // the first frame is news
-    let told = 0;
-    let last = 0;
-    const deltas = [];
-    const draw = (time) => {
+    const times = makeTimeRing();
+    const draw = () => {
       requested = false;
       for (const packed of pending) {
         const numbers = new Int32Array(packed, 0, 3);
@@ -36,19 +41,10 @@ function glimmervoxhavenCanvas(canvas, status) {
       }
       pending = [];
       frames += 1;
-      // The display's frame time, from animation frames that follow each other.
-      if (time - last > 0 && time - last < 50) {
-        deltas.push(time - last);
-        if (deltas.length > 15) deltas.shift();
-      }
-      last = time;
-      if (marked || time - told >= 500) {
-        const sorted = deltas.slice().sort((a, b) => a - b);
-        const interval = sorted.length > 0 ? sorted[sorted.length >> 1] : 0;
-        postMessage({ frames, at: performance.timeOrigin + performance.now(), interval, marked });
-        marked = false;
-        told = time;
-      }
+      const at = performance.timeOrigin + performance.now();
+      times.add(at);
+      postMessage({ frames, at, marked });
+      marked = false;
     };
     onmessage = (e) => {
       const m = e.data;
@@ -56,7 +52,7 @@ function glimmervoxhavenCanvas(canvas, status) {
         pending.push(m);
         if (requested) return;
         requested = true;
-        if (typeof requestAnimationFrame === 'function') requestAnimationFrame(draw); else setTimeout(() => draw(performance.now()), 0);
+        if (typeof requestAnimationFrame === 'function') requestAnimationFrame(draw); else setTimeout(draw, 0);
       } else if (m.mark) {
         marked = true;
       } else if (m.canvas) {
@@ -69,7 +65,25 @@ function glimmervoxhavenCanvas(canvas, status) {
       } else if (m.read) {
         const image = context.getImageData(0, 0, canvas.width, canvas.height);
         postMessage({ read: m.read, width: canvas.width, height: canvas.height, data: image.data }, [image.data.buffer]);
+      } else if (m.times) {
+        postMessage({ times: m.times, list: times.list() });
       }
+    };
+  }
+
+  // When the last frames were drawn (times since the epoch, in ms), for a
+  // benchmark. Used in the worker as well, so it stands on its own.
+  function makeTimeRing() {
+    const kLength = 4096;
+    const ring = new Float64Array(kLength);
+    let count = 0;
+    return {
+      add(at) { ring[count++ % kLength] = at; },
+      list() {
+        const out = [];
+        for (let i = Math.max(0, count - kLength); i < count; i++) out.push(ring[i % kLength]);
+        return out;
+      },
     };
   }
 
@@ -85,14 +99,16 @@ function glimmervoxhavenCanvas(canvas, status) {
     pointer: 0,
     rects: [],
     requested: false,
-    intervalUs: 0,
-    lastDraw: 0,
-    deltas: [],
+    handedOver: false,  // since the last frame drawn
+    handedOverAt: 0,
+    waiting: false,     // the run asked whether it could hand over a frame, and could not
+    times: makeTimeRing(),
 
     init() {
       if (typeof canvas.transferControlToOffscreen === 'function' && typeof Worker === 'function') {
         try {
-          const code = new Blob(['(' + canvasWorkerMain.toString() + ')();'], { type: 'text/javascript' });
+          const code = new Blob(['const makeTimeRing = ' + makeTimeRing.toString() + ';\n(' +
+                                 canvasWorkerMain.toString() + ')();'], { type: 'text/javascript' });
           this.worker = new Worker(URL.createObjectURL(code));
           const offscreen = canvas.transferControlToOffscreen();
           this.worker.postMessage({ canvas: offscreen }, [offscreen]);
@@ -137,7 +153,7 @@ function glimmervoxhavenCanvas(canvas, status) {
       this.rects.push([x, y, w, h]);
       if (!this.requested) {
         this.requested = true;
-        requestAnimationFrame((t) => this.draw(t));
+        requestAnimationFrame(() => this.draw());
       }
     },
 
@@ -145,7 +161,11 @@ function glimmervoxhavenCanvas(canvas, status) {
     // canvas size and each rectangle's place first, then their pixels.
     flush() {
       const batch = this.batch;
-      if (this.worker === null || batch.length === 0) return;
+      if (this.worker === null || batch.length === 0) {
+        if (this.worker === null && this.requested) this.handOver();
+        return;
+      }
+      this.handOver();
       const head = 3 + 4 * batch.length;
       let bytes = head * 4;
       for (const r of batch) bytes += r.w * r.h * 4;
@@ -166,25 +186,50 @@ function glimmervoxhavenCanvas(canvas, status) {
       this.batch = [];
     },
 
-    draw(time) {
+    draw() {
       this.requested = false;
       const image = this.image;
       const rects = this.rects;
       this.rects = [];
-      if (image === null || image.width !== canvas.width || image.height !== canvas.height) return;
-      for (const [x, y, w, h] of rects) this.context.putImageData(image, 0, 0, x, y, w, h);
-      this.drawn(time);
+      if (image !== null && image.width === canvas.width && image.height === canvas.height) {
+        for (const [x, y, w, h] of rects) this.context.putImageData(image, 0, 0, x, y, w, h);
+      }
+      this.drawnHere();
     },
 
-    // The worker's news of its frames, or a read of the canvas.
+    handOver() {
+      this.handedOver = true;
+      this.handedOverAt = performance.now();
+    },
+
+    // Whether the display has drawn the last frame handed over, so that the
+    // next may come.
+    ready() {
+      const ready = !this.handedOver || performance.now() - this.handedOverAt > kLongestDrawWaitMs;
+      this.waiting = !ready;
+      return ready;
+    },
+
+    // The frame handed over is drawn: the run may hand over the next, and is
+    // woken for it if it waits.
+    drawnAt(at, first) {
+      this.timeFrame(at, first);
+      this.handedOver = false;
+      if (this.waiting) {
+        this.waiting = false;
+        drawn();
+      }
+    },
+
+    // The worker's news of a frame drawn, or a read of the canvas.
     answer(m) {
       if (m.frames !== undefined) {
         status.frames = m.frames;
-        this.intervalUs = Math.round(m.interval * 1000);
-        this.timeFrame(m.at - performance.timeOrigin, m.marked);
-      } else if (m.read) {
-        this.reads.get(m.read)(m);
-        this.reads.delete(m.read);
+        this.drawnAt(m.at - performance.timeOrigin, m.marked);
+      } else if (m.read || m.times) {
+        const id = m.read || m.times;
+        this.reads.get(id)(m);
+        this.reads.delete(id);
       }
     },
 
@@ -200,17 +245,27 @@ function glimmervoxhavenCanvas(canvas, status) {
       if (first && times.firstFrame === null && times.started !== null && at >= times.started) times.firstFrame = at;
     },
 
-    drawn(time) {
+    drawnHere() {
       status.frames += 1;
-      this.timeFrame(performance.now(), true);
-      // The display's frame time, from animation frames that follow each other.
-      const delta = time - this.lastDraw;
-      this.lastDraw = time;
-      if (delta <= 0 || delta > 50) return;
-      this.deltas.push(delta);
-      if (this.deltas.length > 15) this.deltas.shift();
-      const sorted = this.deltas.slice().sort((a, b) => a - b);
-      this.intervalUs = Math.round(sorted[sorted.length >> 1] * 1000);
+      this.times.add(performance.timeOrigin + performance.now());
+      this.drawnAt(performance.now(), true);
+    },
+
+    // When the last frames were drawn, in the page's clock (performance.now()).
+    frameTimes() {
+      const local = (list) => list.map((at) => at - performance.timeOrigin);
+      if (this.worker === null) return Promise.resolve(local(this.times.list()));
+      return this.ask('times').then((m) => local(m.list));
+    },
+
+    // A question to the worker; its answer comes back under the same number.
+    ask(what) {
+      return new Promise((resolve) => {
+        this.lastRead += 1;
+        const id = this.lastRead;
+        this.reads.set(id, resolve);
+        this.worker.postMessage({ [what]: id });
+      });
     },
 
     // What the canvas holds: { width, height, data (R G B A) }.
@@ -219,12 +274,7 @@ function glimmervoxhavenCanvas(canvas, status) {
         const data = this.context.getImageData(0, 0, canvas.width, canvas.height).data;
         return Promise.resolve({ width: canvas.width, height: canvas.height, data });
       }
-      return new Promise((resolve) => {
-        this.lastRead += 1;
-        const id = this.lastRead;
-        this.reads.set(id, resolve);
-        this.worker.postMessage({ read: id });
-      });
+      return this.ask('read');
     },
   };
 

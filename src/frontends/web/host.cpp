@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/articles.h"
 #include "frontends/common/keyboard.h"
 #include "frontends/common/pc_keys.h"
 #include "frontends/common/real_time_host.h"
@@ -45,7 +46,7 @@ class WebHost final : public RealTimeHost {
 
   void Exiting(int status) override {
     // The closing screen stays on the page: it is shown now, whatever the pace.
-    display().Present(pc::CurrentScreen(), pc::FrameAt(NowUs()), false);
+    display().Present(pc::CurrentScreen(), pc::FrameAt(NowUs()), true);
     page::Exited(status);
   }
 
@@ -148,6 +149,8 @@ void RunWeb(bool now) {
   pc::AttachHost(&host);
   pc::ResetMachine();
   if (!now) host.AwaitStart();
+  // The language control stands on the start screen: the run takes its choice.
+  SelectEdition(page::English() ? Edition::kEnglish : Edition::kFrench);
   // The run begins as a PC is switched on, at the reader's time of day.
   pc::SetStartTimeOfDay(page::LocalSecondsOfDay());
   pc::ResetMachine();

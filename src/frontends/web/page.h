@@ -17,6 +17,8 @@ void Sleep(uint64_t us);
 // The reader pressed a key or tapped the start screen: the run's clock starts
 // again from 0 and sound may start.
 bool Started();
+// Whether the reader chose the English edition of the articles.
+bool English();
 // The seconds since midnight of the reader's own clock (or the page's ?clock).
 uint32_t LocalSecondsOfDay();
 // Whether the page asked for the event trace (?trace in its address).
@@ -29,8 +31,9 @@ void CanvasSize(int& width, int& height);
 void Blit(const uint32_t* pixels, int width, int height, int x, int y, int w, int h);
 // The rectangles of one frame have all been handed over.
 void FrameDone();
-// The display's frame time as the page's animation frames show it (0 while unknown).
-uint64_t DisplayIntervalUs();
+// Whether the display has drawn the last frame handed over (its next animation
+// frame came), so that a new one can be shown; the page wakes the run when it is.
+bool DisplayReady();
 
 // The chip frame (49 716 a second) the audio device plays now; -1 while no
 // audio runs (none to be had, not started yet, or suspended).
@@ -40,6 +43,8 @@ int64_t AudioFrame();
 void PushAudio(const float* left, const float* right, int frames, int64_t start);
 // The reader switched the sound off or on.
 bool Muted();
+// The reader's browser asks for reduced motion (prefers-reduced-motion).
+bool ReducedMotion();
 
 void Trace(uint64_t us, const char* event);
 // The magazine ended with this status; the page keeps the last picture.

@@ -31,7 +31,8 @@ void ShowStartScreen() {
     page[i * 2 + 1] = 0x07;
   }
   Centre(16, "Press a key or tap to start", 0x0F);
-  Centre(18, "The sound starts with it", 0x08);
+  // As on the PC, the music begins with the picture, some eleven seconds in.
+  Centre(18, "The music comes with the picture", 0x08);
   pc::Registers regs;
   regs.set_ah(0x01);  // cursor shape: none
   regs.set_ch(0x20);

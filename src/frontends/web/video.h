@@ -3,7 +3,8 @@
 // The canvas: the machine's screen through the shared source picture and the
 // sharp-bilinear scaler (whole-number scales stay crisp), into a buffer of the
 // canvas's size that the page draws at its next animation frame. Only what
-// changed is scaled and handed over; a new canvas size redraws it all.
+// changed is scaled and handed over; a new canvas size redraws it all. The
+// display sets the pace: a frame waits until the page has drawn the one before.
 #pragma once
 #include <cstdint>
 
