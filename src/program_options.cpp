@@ -27,17 +27,18 @@ std::vector<OptionLine> OptionTable(Options& o) {
   append(HeadlessOptionLines(o.common, o.headless));
   append(TraceOptionLines(o.common));
   append({
-      ValueLine("--lang", "fr|en|auto",
-                "the articles in French (default, as the magazine was made),\nin English, or as LANGUAGE/LC_ALL/LANG say",
-                [&o](const std::string& value, std::string& error) {
-                  const std::optional<Language> language = ParseLanguage(value);
-                  if (!language) {
-                    error = "--lang wants fr, en or auto, got '" + Shown(value) + "'";
-                    return false;
-                  }
-                  o.language = *language;
-                  return true;
-                }),
+      ValueLine(
+          "--lang", "fr|en|auto",
+          "the articles in French (default, as the magazine was made),\nin English, or as LANGUAGE/LC_ALL/LANG say",
+          [&o](const std::string& value, std::string& error) {
+            const std::optional<Language> language = ParseLanguage(value);
+            if (!language) {
+              error = "--lang wants fr, en or auto, got '" + Shown(value) + "'";
+              return false;
+            }
+            o.language = *language;
+            return true;
+          }),
       TextLine("--export-content", "DIR", "write every built-in item in its stored format, then exit", o.export_dir),
       TextLine("--export-text", "DIR",
                "write every article of both editions as UTF-8 text, and\nindex.html with all of them, then exit",

@@ -13,6 +13,7 @@
 
 #include "frontends/common/audio_out.h"
 #include "frontends/common/keyboard.h"
+#include "frontends/common/volume_key.h"
 #include "frontends/terminal/input.h"
 #include "frontends/terminal/title_note.h"
 

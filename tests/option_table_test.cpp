@@ -23,20 +23,22 @@ struct Parsed {
 
 std::vector<OptionLine> Table(Parsed& p) {
   return {
-      FlagLine("--flag", "a flag", [&p] {
-        p.flag = true;
-        p.taken.push_back("flag");
-      }),
+      FlagLine("--flag", "a flag",
+               [&p] {
+                 p.flag = true;
+                 p.taken.push_back("flag");
+               }),
       TextLine("--text", "FILE", "a text,\nin two lines", p.text),
-      ValueLine("--number", "N", "a digit", [&p](const std::string& value, std::string& error) {
-        if (value.size() != 1 || value[0] < '0' || value[0] > '9') {
-          error = "--number wants a digit";
-          return false;
-        }
-        p.number = value[0] - '0';
-        p.taken.push_back("number");
-        return true;
-      }),
+      ValueLine("--number", "N", "a digit",
+                [&p](const std::string& value, std::string& error) {
+                  if (value.size() != 1 || value[0] < '0' || value[0] > '9') {
+                    error = "--number wants a digit";
+                    return false;
+                  }
+                  p.number = value[0] - '0';
+                  p.taken.push_back("number");
+                  return true;
+                }),
       FlagLine("--quiet", nullptr, [] {}),
   };
 }

@@ -13,8 +13,8 @@
 
 #include "menus/frame.h"
 #include "menus/menu_lists.h"
+#include "menus/menu_loops.h"
 #include "platform/host.h"
-#include "presentation/program.h"
 #include "reader/article_viewer.h"
 #include "reader_fixtures.h"
 #include "services/console.h"

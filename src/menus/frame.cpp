@@ -6,12 +6,16 @@
 
 #include "services/console.h"
 #include "services/palette.h"
-
-uint16_t FrameCornerColour = 15;
-uint16_t FrameNearCornerColour = 7;
-uint16_t FrameEdgeColour = 8;
+#include "services/text_colours.h"
 
 namespace {
+
+// The shading: white corners, light grey beside them, dark grey edges.
+constexpr uint16_t kCornerColour = kWhite, kNearCornerColour = kLightGrey, kEdgeColour = kDarkGrey;
+
+uint16_t FrameCornerColour = kCornerColour;
+uint16_t FrameNearCornerColour = kNearCornerColour;
+uint16_t FrameEdgeColour = kEdgeColour;
 
 constexpr uint8_t kTopLeft = 218, kTopRight = 191, kBottomLeft = 192, kBottomRight = 217;
 constexpr uint8_t kHorizontal = 196, kVertical = 179;
@@ -44,9 +48,9 @@ void PutRule(int16_t x1, int16_t x2, int16_t y, uint8_t left, uint8_t right) {
 }  // namespace
 
 void InitWindows() {
-  FrameCornerColour = 15;
-  FrameNearCornerColour = 7;
-  FrameEdgeColour = 8;
+  FrameCornerColour = kCornerColour;
+  FrameNearCornerColour = kNearCornerColour;
+  FrameEdgeColour = kEdgeColour;
 }
 
 void DrawFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

@@ -4,10 +4,6 @@
 #pragma once
 #include <cstdint>
 
-extern uint16_t FrameCornerColour;
-extern uint16_t FrameNearCornerColour;
-extern uint16_t FrameEdgeColour;
-
-void InitWindows();  // the three frame colours: 15, 7 and 8
+void InitWindows();  // the three frame colours: white, light grey and dark grey
 void DrawFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void ExplodeFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2);

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: the Glimmervoxhaven authors
 #include "menus/menu_lists.h"
 
+#include "menus/menu_layout.h"
 #include "services/console.h"
 
 int16_t MainSelection = 1;
@@ -20,17 +21,17 @@ MenuLabel Label(const std::string& words) {
   return std::string(left, kBlank) + text + std::string(right, kBlank);
 }
 
-void DrawList(int column, int first_label, int16_t selection) {
-  SetForeground(7);
-  SetBackground(0);
-  for (int k = 1; k <= 7; ++k) {
-    MoveCursor(column, 13 + k);
-    PutText(MenuLabels[static_cast<size_t>(first_label + k - 1)]);
+void DrawList(const MenuLayout& menu, int16_t selection) {
+  SetForeground(kEntryColour);
+  SetBackground(kEntryBackground);
+  for (int k = 1; k <= kMenuEntries; ++k) {
+    MoveCursor(menu.list_column, EntryRow(menu, k));
+    PutText(MenuLabels[static_cast<size_t>(menu.first_label + k - 1)]);
   }
-  SetForeground(15);
-  SetBackground(4);
-  MoveCursor(column, 13 + selection);
-  PutText(MenuLabels[static_cast<size_t>(first_label + selection - 1)]);
+  SetForeground(kHighlightColour);
+  SetBackground(kHighlightBackground);
+  MoveCursor(menu.list_column, EntryRow(menu, selection));
+  PutText(MenuLabels[static_cast<size_t>(menu.first_label + selection - 1)]);
 }
 
 }  // namespace
@@ -53,6 +54,6 @@ const std::array<MenuLabel, 15> MenuLabels = {
     Label("Back To The Real World"),
 };
 
-void DrawMainMenu() { DrawList(2, 8, MainSelection); }
+void DrawMainMenu() { DrawList(kMainMenuLayout, MainSelection); }
 
-void DrawStoryMenu() { DrawList(52, 1, StorySelection); }
+void DrawStoryMenu() { DrawList(kStoryMenuLayout, StorySelection); }

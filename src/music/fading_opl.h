@@ -35,8 +35,8 @@ class FadingOpl : public Copl {
   // operator down to its quietest level.
   void Silence();
 
-  // The total level last sent to the chip for operator 0..17 (the player's own
-  // value plus the attenuation, where the operator is heard).
+  // For the tests: the total level last sent to the chip for operator 0..17
+  // (the player's own value plus the attenuation, where the operator is heard).
   uint8_t SentLevel(int op) const { return sent_level_[static_cast<std::size_t>(op)] & 0x3F; }
   // Whether operator 0..17 is heard (a carrier, an additive modulator, or a
   // drum of rhythm mode).

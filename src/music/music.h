@@ -39,8 +39,8 @@ void StopMusic();
 // a jump to a marker) or play them otherwise than written (a missing pattern).
 bool MusicModulePlayable(const uint8_t* module);
 
-// The order position playing (at a pattern's end, the one that plays next);
-// -1 when nothing plays.
+// For the tests: the order position playing (at a pattern's end, the one
+// that plays next); -1 when nothing plays.
 int MusicPosition();
-// The register proxy in front of the chip, for looking at what it sent.
+// For the tests: the register proxy in front of the chip, for looking at what it sent.
 const FadingOpl& MusicChip();

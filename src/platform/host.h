@@ -44,7 +44,6 @@ class Host {
 
 // The host that the machine serves; set once before the magazine starts.
 void AttachHost(Host* host);
-Host* AttachedHost();
 
 // Resets the whole machine to its power-on state: mode 3, empty text page,
 // cursor at the top left, the standard text palette, an empty keyboard.

@@ -56,7 +56,6 @@ void Host::Note(const std::string& line) { std::fprintf(stderr, "glimmervoxhaven
 using internal::M;
 
 void AttachHost(Host* host) { M().host = host; }
-Host* AttachedHost() { return M().host; }
 
 void SetStartTimeOfDay(uint32_t seconds_since_midnight) {
   M().start_time_of_day_s = seconds_since_midnight % 86400;

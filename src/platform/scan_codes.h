@@ -16,6 +16,7 @@
 namespace pc {
 
 // The keys that are not typing keys, by what their caps say.
+// clang-format off
 enum class KeyCap : uint8_t {
   kEscape, kBackspace, kTab, kEnter, kSpace,
   kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete,
@@ -23,6 +24,7 @@ enum class KeyCap : uint8_t {
   kNonUsBackslash,  // the 102nd key, between left Shift and Z
   kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
 };
+// clang-format on
 
 // A key's scan code alone and with each modifier (the BIOS gives Alt
 // precedence over Ctrl, and Ctrl over Shift).
@@ -32,6 +34,7 @@ struct ScanForms {
 
 namespace internal {
 // In KeyCap's order.
+// clang-format off
 constexpr ScanForms kKeyCapScans[] = {
     {0x01, 0x01, 0x01, 0x01},  // Escape
     {0x0E, 0x0E, 0x0E, 0x0E},  // Backspace
@@ -59,6 +62,7 @@ constexpr ScanForms kKeyCapScans[] = {
     {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F}, {0x43, 0x5C, 0x66, 0x70},  // F7..F9
     {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},  // F10..F12
 };
+// clang-format on
 static_assert(std::size(kKeyCapScans) == static_cast<size_t>(KeyCap::kF12) + 1);
 
 // The digit row's Alt forms: Alt+1 .. Alt+= are 78h .. 83h.
@@ -67,9 +71,7 @@ constexpr uint8_t kFirstDigitRowScan = 0x02, kLastDigitRowScan = 0x0D, kAltDigit
 
 constexpr ScanForms ScansOf(KeyCap key) { return internal::kKeyCapScans[static_cast<size_t>(key)]; }
 // F1..F12 by number (1..12).
-constexpr KeyCap FunctionKeyCap(int number) {
-  return static_cast<KeyCap>(static_cast<int>(KeyCap::kF1) + number - 1);
-}
+constexpr KeyCap FunctionKeyCap(int number) { return static_cast<KeyCap>(static_cast<int>(KeyCap::kF1) + number - 1); }
 
 // A typing key of the US layout: its character alone and with Shift.
 struct TypingKey {
@@ -77,16 +79,14 @@ struct TypingKey {
   uint8_t scan;
 };
 constexpr TypingKey kTypingKeys[] = {
-    {'1', '!', 0x02},  {'2', '@', 0x03},  {'3', '#', 0x04}, {'4', '$', 0x05},  {'5', '%', 0x06},
-    {'6', '^', 0x07},  {'7', '&', 0x08},  {'8', '*', 0x09}, {'9', '(', 0x0A},  {'0', ')', 0x0B},
-    {'-', '_', 0x0C},  {'=', '+', 0x0D},  {'q', 'Q', 0x10}, {'w', 'W', 0x11},  {'e', 'E', 0x12},
-    {'r', 'R', 0x13},  {'t', 'T', 0x14},  {'y', 'Y', 0x15}, {'u', 'U', 0x16},  {'i', 'I', 0x17},
-    {'o', 'O', 0x18},  {'p', 'P', 0x19},  {'[', '{', 0x1A}, {']', '}', 0x1B},  {'a', 'A', 0x1E},
-    {'s', 'S', 0x1F},  {'d', 'D', 0x20},  {'f', 'F', 0x21}, {'g', 'G', 0x22},  {'h', 'H', 0x23},
-    {'j', 'J', 0x24},  {'k', 'K', 0x25},  {'l', 'L', 0x26}, {';', ':', 0x27},  {'\'', '"', 0x28},
-    {'`', '~', 0x29},  {'\\', '|', 0x2B}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D},  {'c', 'C', 0x2E},
-    {'v', 'V', 0x2F},  {'b', 'B', 0x30},  {'n', 'N', 0x31}, {'m', 'M', 0x32},  {',', '<', 0x33},
-    {'.', '>', 0x34},  {'/', '?', 0x35},
+    {'1', '!', 0x02},  {'2', '@', 0x03}, {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},  {'6', '^', 0x07},
+    {'7', '&', 0x08},  {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B}, {'-', '_', 0x0C},  {'=', '+', 0x0D},
+    {'q', 'Q', 0x10},  {'w', 'W', 0x11}, {'e', 'E', 0x12}, {'r', 'R', 0x13}, {'t', 'T', 0x14},  {'y', 'Y', 0x15},
+    {'u', 'U', 0x16},  {'i', 'I', 0x17}, {'o', 'O', 0x18}, {'p', 'P', 0x19}, {'[', '{', 0x1A},  {']', '}', 0x1B},
+    {'a', 'A', 0x1E},  {'s', 'S', 0x1F}, {'d', 'D', 0x20}, {'f', 'F', 0x21}, {'g', 'G', 0x22},  {'h', 'H', 0x23},
+    {'j', 'J', 0x24},  {'k', 'K', 0x25}, {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28}, {'`', '~', 0x29},
+    {'\\', '|', 0x2B}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E}, {'v', 'V', 0x2F},  {'b', 'B', 0x30},
+    {'n', 'N', 0x31},  {'m', 'M', 0x32}, {',', '<', 0x33}, {'.', '>', 0x34}, {'/', '?', 0x35},
 };
 
 // The scan code of the typing key that gives `character` alone or with Shift
@@ -100,9 +100,7 @@ constexpr uint8_t TypingScan(char character) {
 }
 
 // Ctrl with a letter key: the letter's control code (1..26) and its scan code.
-constexpr Key CtrlLetterKey(char letter) {
-  return {static_cast<uint8_t>(letter - 'a' + 1), TypingScan(letter)};
-}
+constexpr Key CtrlLetterKey(char letter) { return {static_cast<uint8_t>(letter - 'a' + 1), TypingScan(letter)}; }
 
 // Ctrl with a typing key that is not a letter: the control codes a PC gives
 // (Ctrl+2 gives character 0, an extended key), with the key's own scan code.

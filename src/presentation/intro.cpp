@@ -14,9 +14,9 @@
 #include "services/palette.h"
 #include "services/text_mode.h"
 
-int16_t IntroInk = 1;
-
 namespace {
+
+int16_t IntroInk = 1;  // 1 or 2: the DAC entry of the newest word
 
 constexpr int kBandTop = 80;
 constexpr int kBandRows = 8;

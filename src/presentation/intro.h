@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-extern int16_t IntroInk;  // 1 or 2: the DAC entry of the newest word
 
 // Pixels of the band (rows 80 to 87) holding clearColour become 0, every other
 // lit pixel becomes keepColour.

@@ -3,18 +3,23 @@
 #include "presentation/title.h"
 
 #include "menus/frame.h"
+#include "menus/menu_layout.h"
 #include "services/console.h"
 #include "services/palette.h"
+#include "services/text_colours.h"
 #include "services/text_mode.h"
 
 std::array<Runner, 12> Runners = {};
 int32_t LastTick = 0;
-std::string CurtainLine;
 
 namespace {
 
+std::string CurtainLine;
+
 constexpr uint8_t kUnderscore = 95;
 constexpr uint8_t kFullBlock = 219;
+// The curtain sweeps rows 13 to 24, where the runners run (they have row 25 too).
+constexpr int kCurtainTop = 13, kCurtainBottom = 24;
 
 // A linear congruential generator, as the Pascal run-time's: seed × 134775813 + 1.
 struct {
@@ -38,14 +43,14 @@ void InitRunners() {
     runner.Row = static_cast<int16_t>(13 + Random(13));
     runner.Speed = static_cast<int16_t>(1 + Random(2));
     runner.PreviousColumn = static_cast<int16_t>(runner.Column - runner.Speed);
-    constexpr int16_t kColours[4] = {8, 7, 15, 7};  // light grey twice as likely
+    constexpr int16_t kColours[4] = {kDarkGrey, kLightGrey, kWhite, kLightGrey};  // light grey twice as likely
     runner.Colour = kColours[Random(4)];
   }
 }
 
 void RunnerStep() {
   const uint8_t saved = TextAttribute;
-  SetBackground(0);
+  SetBackground(kBlack);
   if (LastTick < TickCount()) {
     LastTick = TickCount();
     for (Runner& runner : Runners) {
@@ -69,31 +74,32 @@ void RunnerStep() {
 void RunTitleScreen() {
   while (!KeyWaiting()) RunnerStep();
   while (KeyWaiting()) ReadKeyByte();
-  SetBackground(0);
-  SetForeground(15);
+  SetBackground(kBlack);
+  SetForeground(kWhite);
   for (int column = 80; column >= 1; --column) {
-    for (int row = 13; row <= 24; ++row) {
+    for (int row = kCurtainTop; row <= kCurtainBottom; ++row) {
       MoveCursor(column, row);
       PutChar(kFullBlock);
     }
     WaitRetrace();
     RunnerStep();
-    SetForeground(15);
+    SetForeground(kWhite);
   }
   PauseMs(200);
   CurtainLine = std::string(80, static_cast<char>(kFullBlock));
-  for (const int colour : {7, 8}) {
+  for (const int colour : {kLightGrey, kDarkGrey}) {
     SetForeground(colour);
-    for (int row = 13; row <= 24; ++row) {
+    for (int row = kCurtainTop; row <= kCurtainBottom; ++row) {
       MoveCursor(1, row);
       PutText(CurtainLine);
     }
     PauseMs(200);
   }
-  SetForeground(7);
-  for (int row = 13; row <= 24; ++row) {
+  SetForeground(kLightGrey);
+  for (int row = kCurtainTop; row <= kCurtainBottom; ++row) {
     MoveCursor(1, row);
     ClearToLineEnd();
   }
-  ExplodeFrame(1, 13, 30, 21);
+  const MenuLayout& menu = kMainMenuLayout;
+  ExplodeFrame(menu.left, menu.top, menu.right, menu.bottom);
 }

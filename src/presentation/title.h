@@ -17,7 +17,6 @@ struct Runner {
 
 extern std::array<Runner, 12> Runners;
 extern int32_t LastTick;
-extern std::string CurtainLine;
 
 // Uniform integer 0..n-1 from the generator seeded by InitRunners.
 uint16_t Random(uint16_t n);

@@ -15,6 +15,7 @@
 #include "services/console.h"
 #include "services/key_names.h"
 #include "services/palette.h"
+#include "services/text_colours.h"
 #include "services/text_mode.h"
 
 namespace {
@@ -33,8 +34,6 @@ constexpr int kHeaderRow = 7;
 constexpr int kTitleColumn = 7;
 constexpr int kAuthorColumn = 47;
 constexpr int kIndicatorColumn = 72;
-
-constexpr int kBlack = 0, kLightGrey = 7, kDarkGrey = 8, kWhite = 15;
 
 const KeyName kEscape(1, '\x1B');
 

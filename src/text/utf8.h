@@ -24,7 +24,7 @@ enum class Utf8Step : uint8_t {
 };
 
 Utf8Step FeedUtf8(Utf8Decoder& decoder, uint8_t byte);
-// Whether a sequence has begun and not yet ended.
+// For the tests: whether a sequence has begun and not yet ended.
 inline bool Utf8Pending(const Utf8Decoder& decoder) { return decoder.needed > 0; }
 
 // The character at `pos`, advancing `pos` past it; nothing (and `pos` kept) when

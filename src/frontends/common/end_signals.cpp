@@ -8,8 +8,8 @@ namespace {
 
 // Standard signals whose default action is to end the process, with or without a core.
 constexpr int kEndingSignals[] = {
-    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
-    SIGXCPU, SIGXFSZ, SIGIO,
+    SIGHUP,    SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+    SIGPIPE,   SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -67,6 +67,4 @@ OutsideSignalsBlocked::OutsideSignalsBlocked() {
   ::pthread_sigmask(SIG_BLOCK, &outside, &saved_);
 }
 
-OutsideSignalsBlocked::~OutsideSignalsBlocked() {
-  ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
-}
+OutsideSignalsBlocked::~OutsideSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }

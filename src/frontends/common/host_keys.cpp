@@ -3,15 +3,11 @@
 #include "frontends/common/host_keys.h"
 
 #include <algorithm>
-#include <cassert>
-#include <cstdio>
 
-#include "frontends/common/audio_out.h"
+#include "frontends/common/option_table.h"
 #include "platform/scan_codes.h"
 
 namespace {
-
-constexpr int kVolumeStepPercent = 10;
 
 // As the BIOS gives them: character 0 and the scan code. Ctrl+F5 takes PC
 // emulators' screenshots; the volume keys are those of a keyboard's media
@@ -51,24 +47,6 @@ std::vector<HostKey> TakeHostKeys(std::vector<pc::Key>& keys) {
 
 std::string HostKeysHelp() {
   std::string text;
-  for (const auto& k : kHostKeys) {
-    char line[160];
-    std::snprintf(line, sizeof line, "  %-24s %s\n", k.name, k.meaning);
-    text += line;
-  }
+  for (const auto& k : kHostKeys) text += HelpLine(k.name, k.meaning);
   return text;
-}
-
-std::string RunVolumeKey(HostKey key) {
-  assert(key != HostKey::kScreenshot);
-  int percent = AudioVolumePercent();
-  if (key == HostKey::kMute) {
-    SetAudioMuted(!AudioMuted());
-  } else {
-    percent += key == HostKey::kVolumeUp ? kVolumeStepPercent : -kVolumeStepPercent;
-    SetAudioVolumePercent(std::clamp(percent, 0, 100));
-    SetAudioMuted(false);
-  }
-  if (AudioMuted()) return "sound muted";
-  return "volume " + std::to_string(AudioVolumePercent()) + " %";
 }

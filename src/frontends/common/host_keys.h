@@ -20,8 +20,3 @@ std::optional<HostKey> HostKeyFor(pc::Key key);
 std::vector<HostKey> TakeHostKeys(std::vector<pc::Key>& keys);
 // One line per host key for --help: "  Ctrl+F11   volume down\n".
 std::string HostKeysHelp();
-
-// Acts on a volume key (kMute, kVolumeDown, kVolumeUp: the sound of audio_out) and says the outcome in a few
-// words for a title bar: "volume 40 %", "sound muted". Volume goes in steps of
-// 10 % from 0 to 100 %; a volume key also ends a mute.
-std::string RunVolumeKey(HostKey key);

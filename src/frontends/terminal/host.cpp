@@ -21,6 +21,7 @@
 #include "frontends/common/say.h"
 #include "frontends/common/screenshot.h"
 #include "frontends/common/trace_file.h"
+#include "frontends/common/volume_key.h"
 #include "frontends/terminal/input.h"
 #include "frontends/terminal/kitty.h"
 #include "frontends/terminal/mode.h"

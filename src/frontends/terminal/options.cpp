@@ -12,10 +12,9 @@ namespace {
 
 std::optional<TerminalOptions::Pictures> ParsePictures(const std::string& text) {
   using P = TerminalOptions::Pictures;
-  const std::pair<const char*, P> names[] = {{"auto", P::kAuto},           {"sixel", P::kSixel},
-                                             {"kitty", P::kKitty},         {"sextants", P::kSextants},
-                                             {"quadrants", P::kQuadrants}, {"halves", P::kHalves},
-                                             {"off", P::kOff}};
+  const std::pair<const char*, P> names[] = {
+      {"auto", P::kAuto},           {"sixel", P::kSixel},   {"kitty", P::kKitty}, {"sextants", P::kSextants},
+      {"quadrants", P::kQuadrants}, {"halves", P::kHalves}, {"off", P::kOff}};
   for (const auto& [name, value] : names) {
     if (text == name) return value;
   }

@@ -2,15 +2,12 @@
 // SPDX-FileCopyrightText: the Glimmervoxhaven authors
 #include "frontends/web/start_screen.h"
 
-#include <cstring>
 #include <string_view>
 
-#include "content/screens.h"
 #include "platform/pc.h"
+#include "presentation/program.h"
 
 namespace {
-
-constexpr int kLogoRows = 12;  // the title screen's artwork
 
 void Centre(int row, std::string_view text, uint8_t attribute) {
   uint8_t* cells = pc::TextPage() + row * pc::kTextColumns * 2;
@@ -24,9 +21,9 @@ void Centre(int row, std::string_view text, uint8_t attribute) {
 }  // namespace
 
 void ShowStartScreen() {
+  ShowTitleArtwork();
   uint8_t* page = pc::TextPage();
-  std::memcpy(page, TitleScreen + kTextScreenHeaderBytes, kLogoRows * pc::kTextColumns * 2);
-  for (int i = kLogoRows * pc::kTextColumns; i < pc::kTextColumns * pc::kTextRows; ++i) {
+  for (int i = kTitleArtworkRows * pc::kTextColumns; i < pc::kTextColumns * pc::kTextRows; ++i) {
     page[i * 2] = ' ';
     page[i * 2 + 1] = 0x07;
   }

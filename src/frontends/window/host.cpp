@@ -23,6 +23,7 @@
 #include "frontends/common/say.h"
 #include "frontends/common/screenshot.h"
 #include "frontends/common/trace_file.h"
+#include "frontends/common/volume_key.h"
 #include "frontends/window/display_loss.h"
 #include "frontends/window/keys.h"
 #include "frontends/window/stats.h"

@@ -16,8 +16,7 @@ class WindowStats {
   // frame; `interval_us` is the display's frame time.
   void NotePresent(uint64_t now_us, uint64_t interval_us, bool first);
   // Writes the figures to `path` ("name value" lines); nothing for an empty path.
-  void Write(const std::string& path, uint64_t run_us, uint64_t min_present_interval_us,
-             uint64_t timer_ticks) const;
+  void Write(const std::string& path, uint64_t run_us, uint64_t min_present_interval_us, uint64_t timer_ticks) const;
 
  private:
   uint64_t first_frame_unix_us_ = 0;
