@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr PictureMode kModes[] = {PictureMode::kOff,       PictureMode::kAscii, PictureMode::kHalves,
+constexpr PictureMode kModes[] = {PictureMode::kOff,       PictureMode::kAscii,    PictureMode::kHalves,
                                   PictureMode::kQuadrants, PictureMode::kSextants, PictureMode::kSixel,
                                   PictureMode::kKitty};
 constexpr ColourDepth kDepths[] = {ColourDepth::kNone, ColourDepth::k16, ColourDepth::kConsole16, ColourDepth::k256,
@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::array<uint8_t, 768> dac{};
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = in.size > 0 ? in.data[i % in.size] : 0;
   for (size_t i = 0; i < text.size(); ++i) text[i] = in.size > 0 ? in.data[(i * 7) % in.size] : 0;
-  for (size_t i = 0; i < dac.size(); ++i) dac[i] = static_cast<uint8_t>((in.size > 0 ? in.data[(i * 3) % in.size] : 0) & 63);
+  for (size_t i = 0; i < dac.size(); ++i)
+    dac[i] = static_cast<uint8_t>((in.size > 0 ? in.data[(i * 3) % in.size] : 0) & 63);
   for (const pc::VideoMode mode : {pc::VideoMode::kGraphics, pc::VideoMode::kText}) {
     const pc::Screen screen{mode, text.data(), pixels.data(), &dac, pc::CursorState{}, false};
     TermOutput terminal;
@@ -75,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     terminal.origin_row = area.top;
     std::string out;
     EncodeFrame(terminal, ComposeFrame(screen, area.columns, area.rows, look), out, look);
-    if (mode == pc::VideoMode::kGraphics && (look.pictures == PictureMode::kSixel || look.pictures == PictureMode::kKitty)) {
+    if (mode == pc::VideoMode::kGraphics &&
+        (look.pictures == PictureMode::kSixel || look.pictures == PictureMode::kKitty)) {
       PictureOutput picture;
       picture.origin_column = area.left;
       picture.origin_row = area.top;

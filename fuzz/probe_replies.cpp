@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TermEnvironment environment;
   environment.term = "xterm-256color";
   environment.codeset = "UTF-8";
-  for (const auto pictures : {TerminalOptions::Pictures::kAuto, TerminalOptions::Pictures::kSixel,
-                              TerminalOptions::Pictures::kKitty}) {
+  for (const auto pictures :
+       {TerminalOptions::Pictures::kAuto, TerminalOptions::Pictures::kSixel, TerminalOptions::Pictures::kKitty}) {
     const TermLook look = ChooseLook(environment, answers, pictures);
     FUZZ_CHECK((look.cell_width_px == 0 && look.cell_height_px == 0) ||
                PlausibleCell(look.cell_width_px, look.cell_height_px));

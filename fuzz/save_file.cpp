@@ -86,12 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::array<uint8_t, pc::kTextPageBytes>> saved;
   std::string planted;  // a regular file of someone else's under the name, and its bytes
   bool foreign = false;
-  int other_run = -1;   // another run's lock on the file under the name
+  int other_run = -1;  // another run's lock on the file under the name
   for (int step = 0; step < 64 && in.size > 0; ++step) {
     const uint8_t op = in.Take<uint8_t>();
     const uint8_t arg = in.Take<uint8_t>();
     switch (op % 10) {
-      case 0: case 1: case 2: case 3: case 4: case 5: {  // something else under the name
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+      case 5: {  // something else under the name
         if (other_run >= 0) ::close(other_run);
         other_run = -1;
         fs::remove_all(kName);
@@ -115,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
       }
-      case 6: case 7:  // a save
+      case 6:
+      case 7:  // a save
         if (saved.size() >= 3) break;
         saved.push_back(Painted(arg));
         CopyToTextPage(saved.back().data());

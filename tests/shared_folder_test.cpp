@@ -44,9 +44,10 @@ TEST(SharedFolder, TwoRunsInOneFolderEachRestoreTheirOwnMenu) {
   fs::create_directories(dir / "a");
   fs::create_directories(dir / "b");
   // A opens the first article, B the third: their menus differ.
-  std::ofstream(dir / "a.script") << kToMainMenu << "snap before\nkey ENTER\nidle\nkey ESC\nidle\nsnap after\nkey ESC\n";
-  std::ofstream(dir / "b.script") << kToMainMenu
-                                  << "key DOWN\nkey DOWN\nidle\nsnap before\nkey ENTER\nidle\nkey ESC\nidle\nsnap after\nkey ESC\n";
+  std::ofstream(dir / "a.script") << kToMainMenu
+                                  << "snap before\nkey ENTER\nidle\nkey ESC\nidle\nsnap after\nkey ESC\n";
+  std::ofstream(dir / "b.script")
+      << kToMainMenu << "key DOWN\nkey DOWN\nidle\nsnap before\nkey ENTER\nidle\nkey ESC\nidle\nsnap after\nkey ESC\n";
   // A stops itself once its file is written, and holds it meanwhile.
   const std::string a_command = "cd '" + dir.string() +
                                 "' && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 "
@@ -67,7 +68,8 @@ TEST(SharedFolder, TwoRunsInOneFolderEachRestoreTheirOwnMenu) {
   ASSERT_TRUE(fs::exists(dir / "KVX$SV.1"));
 
   // B, in the same folder meanwhile: its save fails quietly, its menu comes from memory.
-  const std::string b_command = "cd '" + dir.string() + "' && timeout -k 5 300 '" GVH_BINARY
+  const std::string b_command = "cd '" + dir.string() +
+                                "' && timeout -k 5 300 '" GVH_BINARY
                                 "' --headless=b.script --snapshots=b --trace=b.trace 2>b.stderr";
   const int b_raw = std::system(b_command.c_str());
   ASSERT_TRUE(WIFEXITED(b_raw));
@@ -100,7 +102,8 @@ TEST(SharedFolder, AUsersFileUnderTheSaveFilesNameIsLeftByteForByte) {
     for (size_t i = 0; i < size; ++i) theirs[i] = static_cast<char>(i * 7 + 3);
     const RunSetup plant = RunSetup::Planting([&](const fs::path& dir) { std::ofstream(dir / "KVX$SV.1") << theirs; });
     const HeadlessResult run = RunHeadless(
-        kToMainMenu + "snap before\nkey ENTER\nidle\nkey ESC\nidle\nkey ENTER\nidle\nkey ESC\nidle\nsnap after\nkey ESC\n",
+        kToMainMenu +
+            "snap before\nkey ENTER\nidle\nkey ESC\nidle\nkey ENTER\nidle\nkey ESC\nidle\nsnap after\nkey ESC\n",
         {}, plant);
     EXPECT_EQ(run.status, 0) << run.stderr_text;
     EXPECT_EQ(ReadFile(run.dir / "KVX$SV.1"), theirs);
@@ -116,7 +119,10 @@ TEST(SharedFolder, AUsersFileUnderTheSaveFilesNameIsLeftByteForByte) {
 
 TEST(SharedFolder, AnOutputThatIsTheSaveFileOrAPipeIsRefusedBeforeTheRun) {
   const std::string script = kToMainMenu + "key ENTER\nidle\nkey ESC\nidle\nkey ESC\n";
-  struct Case { std::vector<std::string> options; const char* reason; };
+  struct Case {
+    std::vector<std::string> options;
+    const char* reason;
+  };
   const Case cases[] = {
       {{"--trace=KVX$SV.1"}, "the trace KVX$SV.1 is the magazine's own screen-save file; nothing was written"},
       {{"--audio=./KVX$SV.1"}, "the audio ./KVX$SV.1 is the magazine's own screen-save file"},

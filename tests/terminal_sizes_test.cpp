@@ -36,7 +36,9 @@ struct Frame {
     for (size_t i = 0; i < dac.size(); ++i) dac[i] = static_cast<uint8_t>(i % 64);
     for (size_t i = 0; i < text.size(); i += 2) text[i] = 'A', text[i + 1] = 0x1F;
   }
-  pc::Screen Graphics() const { return {pc::VideoMode::kGraphics, nullptr, pixels.data(), &dac, pc::CursorState{}, false}; }
+  pc::Screen Graphics() const {
+    return {pc::VideoMode::kGraphics, nullptr, pixels.data(), &dac, pc::CursorState{}, false};
+  }
   pc::Screen Text() const { return {pc::VideoMode::kText, text.data(), nullptr, &dac, pc::CursorState{}, false}; }
 };
 
@@ -109,7 +111,10 @@ TEST(TerminalSizes, TheMosaicBoxIsBoundedForAnySizeClaimed) {
 }
 
 TEST(TerminalSizes, ALargeTerminalIsDrawnInTheCentredLargestArea) {
-  struct Case { int columns, rows; DrawnArea want; };
+  struct Case {
+    int columns, rows;
+    DrawnArea want;
+  };
   const Case cases[] = {
       {80, 25, {0, 0, 80, 25}},
       {640, 400, {0, 0, 640, 400}},
@@ -191,7 +196,11 @@ int LargestSide(const std::string& out, PictureMode mode) {
 
 TEST(TerminalSizes, HostileCellSizesSendABoundedPicture) {
   const Frame f;
-  struct Case { PictureMode mode; int cell_width, cell_height, columns, rows; int at_most; };
+  struct Case {
+    PictureMode mode;
+    int cell_width, cell_height, columns, rows;
+    int at_most;
+  };
   const Case cases[] = {
       // Not plausible: a VT340's cells, 10 x 20, in 80 x 25.
       {PictureMode::kKitty, 6500, 6500, 80, 25, 800},

@@ -9,12 +9,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <utmp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -27,10 +27,10 @@
 
 struct PtySetup {
   int columns = 80, rows = 25;
-  int x_pixels = 0, y_pixels = 0;      // the kernel's window size in pixels
-  std::string reply;                   // sent when the primary attributes are asked for
-  int reply_byte_interval_ms = 0;      // 0: all at once; else one byte each interval
-  std::vector<std::string> options;    // beyond --terminal --trace=trace
+  int x_pixels = 0, y_pixels = 0;    // the kernel's window size in pixels
+  std::string reply;                 // sent when the primary attributes are asked for
+  int reply_byte_interval_ms = 0;    // 0: all at once; else one byte each interval
+  std::vector<std::string> options;  // beyond --terminal --trace=trace
 };
 
 class PtyRun {
@@ -123,7 +123,9 @@ class PtyRun {
     return status_;
   }
 
-  void Send(const std::string& bytes) { [[maybe_unused]] const ssize_t n = ::write(master_, bytes.data(), bytes.size()); }
+  void Send(const std::string& bytes) {
+    [[maybe_unused]] const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+  }
   void Stall(bool stalled) { stalled_ = stalled; }
   void Signal(int number) { ::kill(pid_, number); }
   // Bytes the program wrote that the terminal has not read.
