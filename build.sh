@@ -18,7 +18,7 @@ run_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev libadp
 # What the tests, the benchmarks and the package build need besides.
 test_packages=(libgtest-dev libbenchmark-dev adplay xvfb xauth xdotool tmux openbox
   dpkg-dev file desktop-file-utils appstream man-db lintian bash-completion reuse git xz-utils x11-utils
-  xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core ffmpeg)
+  xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core ffmpeg chafa)
 # What the fuzz targets need (./build.sh fuzz): clang and its libFuzzer.
 fuzz_packages=(clang-14 libclang-rt-14-dev)
 # What the web edition needs (its build, and the test that opens it in chromium

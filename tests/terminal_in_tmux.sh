@@ -6,7 +6,7 @@
 # The colour depths, the characters of an ASCII locale and the cell mosaics
 # are checked on the screen tmux keeps and on the bytes the magazine sent.
 #   terminal_in_tmux.sh BINARY menus|sigterm|signals|stop|suspend|crash|resize|depth-24|depth-256|
-#                              depth-16|no-color|ascii|mosaic-auto|mosaic-sextants|host_keys
+#                              depth-16|no-color|ascii|mosaic-auto|mosaic-sextants|host_keys|title
 set -euo pipefail
 binary=$(realpath "$1")
 scenario=$2
@@ -94,8 +94,10 @@ start() {  # columns rows
   t new-session -d -s gvh -x "$1" -y "$2" \
     "cd '$work' && while [ ! -f go ]; do sleep 0.05; done; env $run_env sh -c 'echo \$\$ > pid; exec \"$binary\" --terminal --trace=trace $run_options'; echo status=\$?; stty -a; echo END-OF-RUN; sleep 600"
   t pipe-pane -t gvh -O "cat > '$work/raw'"
+  t select-pane -t gvh -T "before the run"
   touch "$work/go"
 }
+title_is() { [ "$(t display -p -t gvh '#{pane_title}')" = "$1" ]; }
 
 # A shell with job control runs it: when it stops, the shell prints the
 # terminal's modes and waits for a line; then `fg`, and the modes at the end.
@@ -278,7 +280,8 @@ case "$scenario" in
       screen | grep -q -- '|         Editorial          |' || fail "the menu's sides are not drawn with |"
     fi
     escape_to_the_end
-    raw=$(sed 's/\x1b\[?2026[hl]//g' "$work/raw" | cat -v)
+    # (Without the start-up's question whether 24-bit colours are taken: a colour set and read back.)
+    raw=$(sed 's/\x1b\[?2026[hl]//g; s/\x1b\[48;2;10;20;30m\x1bP\$qm//' "$work/raw" | cat -v)
     has() { grep -qE -- "$1" <<<"$raw"; }
     case "$scenario" in
       depth-24) has '\^\[\[[0-9;]*38;2;' || fail "no 24-bit colours sent" ;;
@@ -331,9 +334,7 @@ case "$scenario" in
     # 2 s, which a loaded machine may not leave time to see); tmux then shows its own title again.
     start 100 30
     until_holds "$wait_long_s" shows "edited by" || fail "the title screen never showed"
-    # (Set now: tmux takes the start-up's kitty query, an APC string, for a title.)
-    t select-pane -t gvh -T "before the run"
-    title_is() { [ "$(t display -p -t gvh '#{pane_title}')" = "$1" ]; }
+    title_is "before the run" || fail "the start changed the pane's title to '$(t display -p -t gvh '#{pane_title}')'"
     notes() { perl -0777 -ne 'print "$1|" while /\e\]2;Glimmervoxhaven Issue #2 - ([^\a]*)\a/g' "$work/raw"; }
     notes_are() { [ "$(notes)" = "$1" ]; }
     t send-keys -t gvh C-F11 C-F11
@@ -352,6 +353,24 @@ case "$scenario" in
     traced "key .*" && fail "the magazine received a host key"
     t send-keys -t gvh Space
     eventually "Space did not reach the magazine" traced "key 32 57"
+    ;;
+  title)
+    # tmux's pane title after a run is what it was before: inside tmux the
+    # start-up asks nothing tmux would take for a title; where it cannot tell
+    # (TMUX unset, TERM not tmux's), the title that came of its questions goes
+    # back at once.
+    for how in "" "-u TMUX -u STY TERM=xterm-256color"; do
+      run_env=$how
+      start 100 30
+      wait_for_main_menu
+      title_is "before the run" || fail "${how:-inside tmux}: the title is '$(t display -p -t gvh '#{pane_title}')' at the menu"
+      escape_to_the_end
+      shows "status=0" || fail "the exit status is not 0"
+      title_is "before the run" || fail "${how:-inside tmux}: the title is '$(t display -p -t gvh '#{pane_title}')' after the run"
+      if [ -z "$how" ]; then grep -q $'\x1b_G' "$work/raw" && fail "the kitty graphics query was sent inside tmux"; fi
+      t kill-session -t gvh
+      rm -f "$work/trace" "$work/pid" "$work/go" "$work/title-key"
+    done
     ;;
   *)
     echo "unknown scenario $scenario" >&2

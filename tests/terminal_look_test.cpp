@@ -5,6 +5,7 @@
 // to its questions, and how the colours and characters reach the terminal.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "frontends/terminal/capabilities.h"
@@ -39,6 +40,63 @@ TEST(TerminalLook, ColourDepthFollowsNoColorTheConsoleColortermTerminfoAndTerm) 
     e.terminfo_colours = c.colours;
     EXPECT_EQ(ChooseColourDepth(e), c.want) << c.term << " " << c.colorterm << " " << c.no_color;
   }
+}
+
+// xterm as it answers with direct colour on and off (its directColor
+// resource), and terminals that answer less: 24-bit where a 24-bit colour was
+// taken, else the palette set where the terminal tells its entries, else what
+// the environment says; the environment's own 24-bit, NO_COLOR and the Linux
+// console are not asked to change.
+TEST(TerminalLook, TheAnswersGiveTwentyFourBitsOrTheSetPaletteWhereTerminfoHasLess) {
+  const std::string xterm_direct =
+      "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1bP1$r0;48:2::10:20:30m\x1b\\\x1b]4;15;rgb:ffff/ffff/ffff\x07"
+      "\x1b]4;255;rgb:eeee/eeee/eeee\x07\x1b]11;rgb:0000/0000/0000\x07\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+  const std::string xterm_indexed =
+      "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1bP1$r0;48:5:233m\x1b\\\x1b]4;15;rgb:ffff/ffff/ffff\x07"
+      "\x1b]4;255;rgb:eeee/eeee/eeee\x07\x1b]11;rgb:ffff/ffff/ffff\x07\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+  const std::string sixteen_entries = "\x1b]4;15;rgb:ff/ff/ff\x1b\\\x1b[?62c";
+  const std::string semicolons = "\x1bP1$r48;2;10;20;30m\x1b\\\x1b[?62c";
+  const std::string termcap = "\x1bP1+r5463\x1b\\\x1b[?62c";
+  const std::string nothing_but_attributes = "\x1b[?62;22c";
+  struct Case { const char* term; const char* colorterm; int colours; bool no_color; const std::string* replies;
+                ColourDepth want; int palette_colours; bool light; };
+  const Case cases[] = {
+      {"xterm", "", 8, false, &xterm_direct, ColourDepth::kTrue, 256, false},
+      {"xterm", "", 8, false, &xterm_indexed, ColourDepth::kPalette, 256, true},
+      {"xterm-256color", "", 256, false, &xterm_indexed, ColourDepth::kPalette, 256, true},
+      {"vt340", "", -1, false, &sixteen_entries, ColourDepth::kPalette, 16, false},
+      {"xterm", "", 8, false, &semicolons, ColourDepth::kTrue, 16, false},
+      {"xterm", "", 8, false, &termcap, ColourDepth::kTrue, 16, false},
+      {"xterm", "", 8, false, &nothing_but_attributes, ColourDepth::k16, 16, false},
+      {"xterm-256color", "", 256, false, &nothing_but_attributes, ColourDepth::k256, 256, false},
+      {"xterm-256color", "truecolor", 256, false, &xterm_indexed, ColourDepth::kTrue, 256, true},
+      {"xterm", "", 8, true, &xterm_direct, ColourDepth::kNone, 256, false},
+      {"linux", "", 8, false, &sixteen_entries, ColourDepth::kConsole16, 16, false},
+  };
+  for (const Case& c : cases) {
+    TermEnvironment e;
+    e.term = c.term;
+    e.colorterm = c.colorterm;
+    e.terminfo_colours = c.colours;
+    e.no_color = c.no_color;
+    e.codeset = "UTF-8";
+    ProbeAnswers answers;
+    std::string rest;
+    EXPECT_TRUE(ParseProbeAnswers(*c.replies, answers, rest));
+    EXPECT_EQ(rest, "");
+    const TermLook look = ChooseLook(e, answers, TerminalOptions::Pictures::kAuto);
+    EXPECT_EQ(look.colours, c.want) << c.term << " " << *c.replies;
+    EXPECT_EQ(look.palette_colours, c.palette_colours) << c.term << " " << *c.replies;
+    EXPECT_EQ(look.light_background, c.light) << c.term << " " << *c.replies;
+  }
+  TermEnvironment tmux;
+  tmux.multiplexer = true;
+  ProbeAnswers tmux_answers;
+  std::string rest;
+  ParseProbeAnswers("\x1bP>|tmux 3.3a\x1b\\\x1b[>84;0;0c\x1b[?1;2c", tmux_answers, rest);
+  EXPECT_TRUE(InMultiplexer(TermEnvironment{}, tmux_answers));
+  EXPECT_TRUE(InMultiplexer(tmux, ProbeAnswers{}));
+  EXPECT_FALSE(InMultiplexer(TermEnvironment{}, ProbeAnswers{}));
 }
 
 TEST(TerminalLook, PicturesComeFromTheAnswersUnlessAnOptionForcesThem) {
@@ -134,11 +192,36 @@ TEST(TerminalLook, NearestColoursComeFromTheCubeTheGreyRampAndTheSixteen) {
   const Case cases[] = {
       {0x000000, 16, 0},   {0xFFFFFF, 231, 15}, {0xAA0000, 124, 1},  {0x0000AA, 19, 4},
       {0xAA5500, 130, 3},  {0x555555, 240, 8},  {0xAAAAAA, 248, 7},  {0xFFFF55, 227, 11},
-      {0x808080, 244, 7},  {0x121212, 233, 0},  {0x5F87AF, 67, 7},
+      {0x808080, 244, 7},  {0x121212, 233, 0},
+      {0x5F87AF, 67, 6},   // a steel blue keeps a hue (cyan) rather than turning grey
+      {0x482020, 52, 1},   // the logo's light red half faded: red, not grey
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Nearest256(c.rgb), c.want256) << std::hex << c.rgb;
     EXPECT_EQ(Nearest16(c.rgb), c.want16) << std::hex << c.rgb;
+  }
+  // Along a fade to black, the logo's reds and the other colours stay in their
+  // hue while they can be seen as colours: never grey or another hue, in 256
+  // colours or in sixteen, until they are dark enough for black.
+  for (const uint32_t vga : {0xAA0000u, 0xFF5555u, 0x00AA00u, 0xAA5500u, 0x5555FFu, 0xAA00AAu}) {
+    for (int step = 63; step >= 0; --step) {
+      const auto fade = [&](int shift) { return static_cast<uint32_t>(((vga >> shift & 0xFF) * step / 63) << shift); };
+      const uint32_t rgb = fade(16) | fade(8) | fade(0);
+      const Oklab want = ToOklab(rgb);
+      if (want.Chroma() < 0.06) continue;  // (too dark to be seen as a colour)
+      const uint8_t n256 = Nearest256(rgb);
+      const Oklab got256 = ToOklab(Colour256(n256));
+      if (n256 != 16) {
+        ASSERT_GE(got256.Chroma(), 0.03) << std::hex << rgb << " turned grey in 256 colours";
+        EXPECT_LT(std::abs(std::remainder(got256.HueDegrees() - want.HueDegrees(), 360.0)), 35) << std::hex << rgb;  // (the cube has no dark orange)
+      }
+      const uint8_t n16 = Nearest16(rgb);
+      const Oklab got16 = ToOklab(AnsiColour(n16));
+      if (n16 != 0) {
+        EXPECT_GE(got16.Chroma(), 0.03) << std::hex << rgb << " turned grey in 16 colours";
+        EXPECT_LT(std::abs(std::remainder(got16.HueDegrees() - want.HueDegrees(), 360.0)), 40) << std::hex << rgb;
+      }
+    }
   }
   // The PC's attribute colours are the sixteen, in ANSI order.
   for (int vga = 0; vga < 16; ++vga) EXPECT_EQ(Nearest16(AnsiColour(AnsiFromVga(vga))), AnsiFromVga(vga));
@@ -308,6 +391,10 @@ TEST(TerminalLook, TheProbesAnswersAreReadAndKeysTypedMeanwhileKept) {
   EXPECT_EQ(partial.colour_registers, 256);
   EXPECT_EQ(ProbeQuestions(true), "\x1b[c");  // the console is asked only what it understands
   EXPECT_EQ(ProbeQuestions(false).substr(ProbeQuestions(false).size() - 3), "\x1b[c");  // the last question
+  // Inside tmux, nothing it would take for the pane's title (an APC string).
+  EXPECT_NE(ProbeQuestions(false, false).find("\x1b_G"), std::string::npos);
+  EXPECT_EQ(ProbeQuestions(false, true).find("\x1b_"), std::string::npos);
+  EXPECT_EQ(ProbeQuestions(false, true).rfind("\x1b[22;2t", 0), 0u);  // the title saved first
 }
 
 }  // namespace

@@ -162,3 +162,33 @@ TEST(TerminalMosaic, EachFinerMosaicKeepsMoreOfTheWords) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without colours a mosaic has only the terminal's own pen: it goes where the
+// picture is light on a dark background, and where it is dark on a light one,
+// so that the picture never shows as its negative.
+TEST(TerminalMosaic, WithoutColoursThePenGoesWhereThePictureStandsOutFromTheBackground) {
+  Picture square;
+  square.dac[3] = square.dac[4] = square.dac[5] = 63;
+  for (int y = 50; y < 150; ++y) {
+    for (int x = 80; x < 240; ++x) square.pixels[static_cast<size_t>(y * 320 + x)] = 1;
+  }
+  for (const PictureMode mode : {PictureMode::kHalves, PictureMode::kQuadrants, PictureMode::kAscii}) {
+    for (const bool light : {false, true}) {
+      TermLook look = Look(mode);
+      look.colours = ColourDepth::kNone;
+      look.light_background = light;
+      const TermFrame frame = ComposeFrame(square.Screen(), 80, 25, look);
+      const MosaicBox box = FitMosaic(80, 25, look);
+      // A cell inside the square and one in the picture's black beside it.
+      const TermCell& inside = frame.cells[static_cast<size_t>((box.top + 12) * 80 + box.left + box.columns / 2)];
+      const TermCell& outside = frame.cells[static_cast<size_t>((box.top + 2) * 80 + box.left + 2)];
+      const bool inked_inside = !Blank(inside.glyph), inked_outside = !Blank(outside.glyph);
+      EXPECT_EQ(inked_inside, !light) << "mode " << static_cast<int>(mode) << " light " << light;
+      EXPECT_EQ(inked_outside, light) << "mode " << static_cast<int>(mode) << " light " << light;
+    }
+  }
+}
+
+}  // namespace

@@ -256,11 +256,13 @@ TEST(TerminalOutput, ModeThirteenIsHalfBlocksAtFourToThreeCentred) {
   for (int y = 0; y < 200; ++y) s.pixels[static_cast<size_t>(y * 320 + 162)] = y % 2 ? 4 : 3;
   for (int y = 0; y < 200; ++y) s.pixels[static_cast<size_t>(y * 320 + 163)] = y % 2 ? 4 : 3;
   const TermFrame lines = ComposeFrame(s.Screen(), 100, 30);
-  // Cell row 20 covers frame-buffer rows 133..135 (blue, red, blue) over
-  // 136..139 (red, blue, red, blue), four columns each, averaged.
+  // Cell row 20 covers frame-buffer rows 133 1/3 to 140, four columns: its
+  // upper half 133 1/3 to 136 2/3 (blue 2/3 and 1, red 1 and 2/3: half each),
+  // its lower half 136 2/3 to 140 (red 1/3 and 1, blue 1 and 1: 2 in 5 red),
+  // each pixel counted by the area it covers.
   EXPECT_EQ(uint32_t{Cell(lines, 50, 20).glyph}, 0x2580u);
-  EXPECT_EQ(Cell(lines, 50, 20).fg, 0x5500AAu);
-  EXPECT_EQ(Cell(lines, 50, 20).bg, 0x7F007Fu);
+  EXPECT_EQ(Cell(lines, 50, 20).fg, 0x80007Fu);  // (127.5 each, rounded either way)
+  EXPECT_EQ(Cell(lines, 50, 20).bg, 0x660099u);
   // Smaller terminals scale down, larger ones up; the picture stays 4:3.
   for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{200, 60}, std::pair{400, 120}}) {
     const TermFrame g = ComposeFrame(s.Screen(), columns, rows);

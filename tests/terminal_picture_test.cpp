@@ -245,6 +245,15 @@ TEST(TerminalPicture, TheLayoutIsFourToThreeCentredInTheCellsAndSixelKeepsOffThe
   EXPECT_EQ(wide.height, 799);  // 40 rows of 20 pixels
   EXPECT_EQ(wide.width, 1066);
   EXPECT_EQ(wide.x, (3000 - 1066) / 2);
+  // A wide terminal: the sixel picture centred in the whole screen, clear of the last row.
+  const PictureLayout sixel_wide = FitPicture(300, 40, Look(PictureMode::kSixel, 10, 20));
+  EXPECT_EQ(sixel_wide.height, 780);  // 39 rows of 20 pixels
+  EXPECT_EQ(sixel_wide.y, 0);         // (800 - 780) / 2 would reach into the last row
+  const PictureLayout sixel_tall = FitPicture(80, 60, Look(PictureMode::kSixel, 10, 20));
+  EXPECT_EQ(sixel_tall.width, 800);
+  EXPECT_EQ(sixel_tall.height, 600);
+  EXPECT_EQ(sixel_tall.y, (1200 - 600) / 2);  // as much above as below
+  EXPECT_LE(sixel_tall.end_row, 59);
   // A terminal that did not tell its cells: a VT340's, 10 x 20.
   EXPECT_EQ(FitPicture(80, 25, Look(PictureMode::kSixel, 0, 0)).cell_height, 20);
 }

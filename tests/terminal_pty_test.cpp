@@ -59,6 +59,30 @@ TEST(TerminalPty, SynchronisedUpdatesEndOnceOnASignalInTheMiddleOfTheIntro) {
   ExpectUpdatesInTurn(run.output);
 }
 
+// A terminal that answers nothing keeps the program waiting for its answers
+// a moment: where the environment alone decides the colours (the answers could
+// only change how pictures show), the first frame is drawn before that wait;
+// elsewhere it waits for what the answers say of the colours.
+TEST(TerminalPty, ATerminalThatAnswersNothingShowsTheFirstFrameBeforeTheWaitWhereItCan) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> environment;
+    bool frame_first;
+  };
+  const Case cases[] = {{kTrueColourTerminal, true}, {{{"TERM", "xterm"}}, false}};
+  for (const Case& c : cases) {
+    PtyRun run(c.environment, {});
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.ReadUntil("edited", 240)) << "the title screen never came";
+    const size_t asked = run.output.find("\x1b[c");
+    const size_t cleared = run.output.find("\x1b[2J");
+    ASSERT_NE(asked, std::string::npos);
+    ASSERT_NE(cleared, std::string::npos);
+    EXPECT_EQ(cleared < asked, c.frame_first) << c.environment[0].second;
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Finish(), 143);
+  }
+}
+
 // A terminal's own session, as forkpty makes it, has no shell with job
 // control to take a stopped job: Ctrl+Z gives the terminal back as a stop
 // does, and since nothing stops the process, it takes the terminal again at

@@ -3,7 +3,7 @@
 # The terminal front-end in a real terminal: tmux runs the program, sends keys
 # and reads the screen back.
 foreach(scenario menus sigterm signals stop suspend crash resize depth-24 depth-256 depth-16 no-color ascii
-                 mosaic-auto mosaic-sextants host_keys)
+                 mosaic-auto mosaic-sextants host_keys title)
   add_test(NAME terminal.tmux.${scenario}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal_in_tmux.sh $<TARGET_FILE:glimmervoxhaven> ${scenario})
   set_tests_properties(terminal.tmux.${scenario} PROPERTIES LABELS terminal TIMEOUT 900)
@@ -30,3 +30,15 @@ target_link_libraries(hostile_terminal_tests PRIVATE GTest::gtest GTest::gtest_m
 target_compile_definitions(hostile_terminal_tests PRIVATE GVH_BINARY="$<TARGET_FILE:glimmervoxhaven>")
 add_dependencies(hostile_terminal_tests glimmervoxhaven)
 gtest_discover_tests(hostile_terminal_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS terminal TIMEOUT 300)
+
+# The VGA's own colours in a plain xterm, by 24-bit colours or by its palette
+# set and given back, under an Xvfb of its own.
+add_executable(png_colours tests/terminal/png_colours.cpp)
+target_compile_options(png_colours PRIVATE ${GVH_WARNINGS})
+target_link_libraries(png_colours PRIVATE PkgConfig::PNG)
+foreach(variant plain palette)
+  add_test(NAME terminal.xterm_colours.${variant}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal/xterm_colours_test.sh ${variant}
+            $<TARGET_FILE:glimmervoxhaven> $<TARGET_FILE:window_probe> $<TARGET_FILE:png_colours>)
+  set_tests_properties(terminal.xterm_colours.${variant} PROPERTIES LABELS terminal TIMEOUT 240)
+endforeach()

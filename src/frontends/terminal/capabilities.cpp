@@ -88,6 +88,16 @@ TermEnvironment ReadTermEnvironment() {
   e.term = Env("TERM");
   e.colorterm = Env("COLORTERM");
   e.no_color = !Env("NO_COLOR").empty();
+  e.multiplexer = !Env("TMUX").empty() || !Env("STY").empty() || StartsWith(e.term, "tmux") ||
+                  StartsWith(e.term, "screen");
+  // COLORFGBG is "foreground;background" (rxvt, konsole), sometimes with a middle field.
+  if (const std::string fgbg = Env("COLORFGBG"); !fgbg.empty()) {
+    const std::string last = fgbg.substr(fgbg.rfind(';') + 1);
+    if (!last.empty() && last.size() <= 2 && std::isdigit(static_cast<unsigned char>(last[0])) &&
+        std::isdigit(static_cast<unsigned char>(last.back()))) {
+      e.colorfgbg_background = std::stoi(last);
+    }
+  }
   if (!e.term.empty()) {
     int status = 0;
     if (::setupterm(e.term.c_str(), STDOUT_FILENO, &status) == 0) {
@@ -119,6 +129,24 @@ ColourDepth ChooseColourDepth(const TermEnvironment& e) {
   return ColourDepth::k16;
 }
 
+bool ColoursSettled(const TermEnvironment& e) {
+  const ColourDepth depth = ChooseColourDepth(e);
+  return depth == ColourDepth::kNone || depth == ColourDepth::kConsole16 || depth == ColourDepth::kTrue;
+}
+
+ColourDepth ChooseColourDepth(const TermEnvironment& e, const ProbeAnswers& answers) {
+  if (ColoursSettled(e)) return ChooseColourDepth(e);
+  if (answers.direct_colour) return ColourDepth::kTrue;
+  if (answers.palette_entries >= 16) return ColourDepth::kPalette;
+  return ChooseColourDepth(e);
+}
+
+bool InMultiplexer(const TermEnvironment& e, const ProbeAnswers& answers) {
+  const std::string name = Lower(answers.version);
+  return e.multiplexer || answers.da2_kind == 84 || answers.da2_kind == 83 || StartsWith(name, "tmux") ||
+         StartsWith(name, "screen");  // (84 'T' is tmux, 83 'S' screen)
+}
+
 Charset CharsetFor(const std::string& codeset) {
   Charset charset;
   const std::string name = Lower(codeset);
@@ -144,7 +172,13 @@ Charset CharsetFor(const std::string& codeset) {
 
 TermLook ChooseLook(const TermEnvironment& e, const ProbeAnswers& answers, TerminalOptions::Pictures pictures) {
   TermLook look;
-  look.colours = ChooseColourDepth(e);
+  look.colours = ChooseColourDepth(e, answers);
+  const bool has_256 = answers.palette_entries >= 256 || e.terminfo_colours >= 256 ||
+                       e.term.find("256color") != std::string::npos;
+  look.palette_colours = has_256 ? 256 : 16;
+  // The background the terminal says it has; else COLORFGBG's (7 light grey, 15 white).
+  look.light_background = answers.background_luma >= 0 ? answers.background_luma >= 128
+                                                        : e.colorfgbg_background == 7 || e.colorfgbg_background == 15;
   look.charset = CharsetFor(e.codeset);
   if (!e.console_font.empty()) {
     look.charset.font_known = true;

@@ -15,6 +15,8 @@ enum class ColourDepth : uint8_t {
   kNone,       // NO_COLOR: no colour escapes; the highlight in reverse video
   k16,         // the sixteen ANSI colours, nearest by value
   kConsole16,  // the Linux console: sixteen colours whose palette we set
+  kPalette,    // an xterm-like terminal's first sixteen colours set with OSC 4
+               // (and the 240 fixed ones beside them where it has 256)
   k256,        // the 6x6x6 cube and the grey ramp
   kTrue,       // 24-bit
 };
@@ -47,6 +49,8 @@ struct Charset {
 
 struct TermLook {
   ColourDepth colours = ColourDepth::kTrue;
+  int palette_colours = 16;       // kPalette: 256 where the terminal has them
+  bool light_background = false;  // the terminal's own background (for NO_COLOR pictures)
   Charset charset;
   PictureMode pictures = PictureMode::kHalves;
   int cell_width_px = 0, cell_height_px = 0;  // 0: not known (always plausible when known)
@@ -59,6 +63,8 @@ struct TermEnvironment {
   bool no_color = false;      // NO_COLOR set and not empty
   bool terminfo_rgb = false;  // terminfo's RGB or Tc flag
   int terminfo_colours = -1;  // terminfo's colors; -1 when not known
+  bool multiplexer = false;   // inside tmux or screen (TMUX or STY set, or TERM says so)
+  int colorfgbg_background = -1;  // COLORFGBG's background colour number; -1 when not set
   std::set<char32_t> console_font;  // the Linux console's font, when it can be read
 };
 
@@ -71,6 +77,9 @@ struct ProbeAnswers {
   int colour_registers = 0;  // sixel colour registers; 0 when not told
   std::string version;       // XTVERSION's name and version
   int da2_kind = -1, da2_version = 0;  // secondary device attributes
+  bool direct_colour = false;  // a 24-bit colour came back from DECRQSS, or XTGETTCAP has RGB or Tc
+  int palette_entries = 0;     // the highest palette entry OSC 4 answered for, plus one
+  int background_luma = -1;    // OSC 11: how light the terminal's background is, 0..255
 };
 
 // The cell sizes a terminal may have, in pixels. The terminal tells its own
@@ -86,6 +95,14 @@ TermEnvironment ReadTermEnvironment();
 // Whether TERM names the Linux console.
 bool IsLinuxConsole(const TermEnvironment& environment);
 ColourDepth ChooseColourDepth(const TermEnvironment& environment);
+// With the terminal's answers: 24-bit where it took a 24-bit colour, else its
+// palette set where it answered for its entries, else as the environment says.
+ColourDepth ChooseColourDepth(const TermEnvironment& environment, const ProbeAnswers& answers);
+// Whether the environment alone decides the colours (the answers can then
+// change only how pictures are shown).
+bool ColoursSettled(const TermEnvironment& environment);
+// Whether the answers or the environment say a multiplexer (tmux, screen) runs us.
+bool InMultiplexer(const TermEnvironment& environment, const ProbeAnswers& answers);
 // The characters of the codeset: UTF-8, or those of code page 437's glyphs
 // that the codeset has (by iconv).
 Charset CharsetFor(const std::string& codeset);

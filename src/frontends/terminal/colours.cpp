@@ -3,6 +3,8 @@
 #include "frontends/terminal/colours.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <vector>
@@ -24,37 +26,101 @@ int Distance(uint32_t a, uint32_t b) {
   return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
 }
 
-int NearestLevel(int v) {
-  int best = 0;
-  for (int i = 1; i < 6; ++i) {
-    if (std::abs(kCubeLevels[i] - v) < std::abs(kCubeLevels[best] - v)) best = i;
+double Linear(int component) {
+  const double c = component / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// Chroma lost and gained, and hue, cost these many times lightness: a hue is
+// kept at the cost of lightness, as the eye follows a fade by its colour, and
+// a grey stays grey. (Measured along the fades in bench/: hue errors.)
+constexpr double kChromaLostWeight = 4;
+constexpr double kChromaGainedWeight = 1.5;
+constexpr double kHueWeight = 4;
+
+// What showing `shown` for `wanted` costs.
+double HueKeptCost(const Oklab& wanted, const Oklab& shown) {
+  // Black has no hue to get wrong: a dark colour may go to black at the cost
+  // of its lightness alone, as a fade ends there anyway.
+  if (shown.L <= 0) return wanted.L * wanted.L;
+  const double c1 = wanted.Chroma(), c2 = shown.Chroma();
+  const double dl = shown.L - wanted.L, dc = c2 - c1;
+  const double da = shown.a - wanted.a, db = shown.b - wanted.b;
+  const double dh2 = std::max(0.0, da * da + db * db - dc * dc);  // the hue part of the difference
+  const double lost = std::max(0.0, -dc), gained = std::max(0.0, dc);
+  return dl * dl + kChromaLostWeight * kChromaLostWeight * lost * lost +
+         kChromaGainedWeight * kChromaGainedWeight * gained * gained + kHueWeight * dh2;
+}
+
+struct Candidate {
+  uint8_t index;
+  Oklab lab;
+};
+
+template <size_t N>
+uint8_t Cheapest(const std::array<Candidate, N>& candidates, uint32_t rgb) {
+  // The same few colours come again and again (a text page has sixteen): the
+  // last answers are kept, by colour.
+  struct Memo {
+    uint32_t key = 0xFFFFFFFF;
+    uint8_t index = 0;
+  };
+  static thread_local std::array<Memo, 4096> memo{};
+  Memo& m = memo[(rgb * 2654435761u >> 20) & 4095];
+  if (m.key == rgb) return m.index;
+  const Oklab wanted = ToOklab(rgb);
+  double best_cost = 1e9;
+  uint8_t best = candidates[0].index;
+  for (const Candidate& c : candidates) {
+    const double cost = HueKeptCost(wanted, c.lab);
+    if (cost < best_cost) {
+      best_cost = cost;
+      best = c.index;
+    }
   }
+  m = {rgb, best};
   return best;
 }
 
+const std::array<Candidate, 240>& Candidates256() {
+  static const std::array<Candidate, 240> candidates = [] {
+    std::array<Candidate, 240> all{};
+    for (int i = 16; i < 256; ++i) all[static_cast<size_t>(i - 16)] = {static_cast<uint8_t>(i), ToOklab(Colour256(i))};
+    return all;
+  }();
+  return candidates;
+}
+
 }  // namespace
+
+double Oklab::Chroma() const { return std::hypot(a, b); }
+
+double Oklab::HueDegrees() const { return std::atan2(b, a) * 180.0 / 3.14159265358979323846; }
+
+Oklab ToOklab(uint32_t rgb) {
+  const double r = Linear(Red(rgb)), g = Linear(Green(rgb)), b = Linear(Blue(rgb));
+  const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
+  const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
+  const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
+  return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s, 1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+          0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+}
+
+uint32_t Colour256(int index) {
+  if (index >= 232) {
+    const int v = 8 + 10 * (index - 232);  // the grey ramp: 8, 18, ..., 238
+    return Rgb(v, v, v);
+  }
+  const int k = std::max(index, 16) - 16;
+  return Rgb(kCubeLevels[k / 36], kCubeLevels[k / 6 % 6], kCubeLevels[k % 6]);
+}
 
 uint32_t DacColour(const std::array<uint8_t, 768>& dac, int entry) {
   const auto at = [&](int k) { return uint32_t{DacToByte(dac[static_cast<size_t>(entry * 3 + k)])}; };
   return at(0) << 16 | at(1) << 8 | at(2);
 }
 
-uint8_t Nearest256(uint32_t rgb) {
-  const int r = NearestLevel(Red(rgb)), g = NearestLevel(Green(rgb)), b = NearestLevel(Blue(rgb));
-  const uint32_t cube = Rgb(kCubeLevels[r], kCubeLevels[g], kCubeLevels[b]);
-  // The grey ramp: 8, 18, ..., 238 at 232..255.
-  const int mean = (Red(rgb) + Green(rgb) + Blue(rgb)) / 3;
-  int grey_step = 0, grey_distance = 1 << 30;
-  for (int s = std::clamp((mean - 8) / 10 - 1, 0, 23); s <= std::clamp((mean - 8) / 10 + 1, 0, 23); ++s) {
-    const int v = 8 + 10 * s;
-    if (Distance(rgb, Rgb(v, v, v)) < grey_distance) {
-      grey_distance = Distance(rgb, Rgb(v, v, v));
-      grey_step = s;
-    }
-  }
-  if (grey_distance < Distance(rgb, cube)) return static_cast<uint8_t>(232 + grey_step);
-  return static_cast<uint8_t>(16 + 36 * r + 6 * g + b);
-}
+uint8_t Nearest256(uint32_t rgb) { return Cheapest(Candidates256(), rgb); }
 
 uint32_t AnsiColour(int n) {
   // VGA: 0xAA for a component, 0x55 added for the bright half; brown's green is 0x55.
@@ -65,11 +131,12 @@ uint32_t AnsiColour(int n) {
 }
 
 uint8_t Nearest16(uint32_t rgb) {
-  int best = 0;
-  for (int n = 1; n < 16; ++n) {
-    if (Distance(rgb, AnsiColour(n)) < Distance(rgb, AnsiColour(best))) best = n;
-  }
-  return static_cast<uint8_t>(best);
+  static const std::array<Candidate, 16> candidates = [] {
+    std::array<Candidate, 16> all{};
+    for (int n = 0; n < 16; ++n) all[static_cast<size_t>(n)] = {static_cast<uint8_t>(n), ToOklab(AnsiColour(n))};
+    return all;
+  }();
+  return Cheapest(candidates, rgb);
 }
 
 uint32_t PenColour(ColourDepth depth, uint32_t rgb) {
@@ -78,6 +145,7 @@ uint32_t PenColour(ColourDepth depth, uint32_t rgb) {
     case ColourDepth::k256: return Nearest256(rgb);
     case ColourDepth::k16: return Nearest16(rgb);
     case ColourDepth::kConsole16:  // the caller has chosen the palette entry
+    case ColourDepth::kPalette:
     case ColourDepth::kNone: break;
   }
   return 0;
@@ -90,6 +158,7 @@ std::string SgrColour(ColourDepth depth, bool background, uint32_t pen) {
       return selector + std::string("2;") + std::to_string(Red(pen)) + ';' + std::to_string(Green(pen)) + ';' +
              std::to_string(Blue(pen));
     case ColourDepth::k256:
+    case ColourDepth::kPalette:  // (an index: the sixteen set, or the 240 fixed beside them)
       return selector + std::string("5;") + std::to_string(pen);
     case ColourDepth::k16:
       return std::to_string((background ? 40 : 30) + (pen >= 8 ? 60 : 0) + static_cast<int>(pen & 7));
@@ -106,6 +175,17 @@ std::string ConsolePaletteEntry(int n, uint32_t rgb) {
   char text[16];
   std::snprintf(text, sizeof text, "\x1b]P%X%06X", n & 15, rgb & 0xFFFFFF);
   return text;
+}
+
+std::string PaletteEntries(const std::vector<std::pair<int, uint32_t>>& entries) {
+  if (entries.empty()) return "";
+  std::string out = "\x1b]4";
+  for (const auto& [n, rgb] : entries) {
+    char text[32];
+    std::snprintf(text, sizeof text, ";%d;rgb:%02x/%02x/%02x", n & 255, Red(rgb), Green(rgb), Blue(rgb));
+    out += text;
+  }
+  return out + "\x07";
 }
 
 std::vector<uint32_t> ReduceColours(const std::vector<std::pair<uint32_t, uint32_t>>& weighted, size_t count) {

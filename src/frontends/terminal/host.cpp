@@ -113,7 +113,17 @@ class TerminalHost final : public pc::Host {
     if (!trace_.Open(common_.trace_path, error)) return false;
     if (!EnterTerminalMode(error)) return false;
     std::string typed;
-    look_ = FindLook(options_.pictures, typed, answer_awaited_);
+    // The screen as it stands (the text page after the reset) while the terminal is asked.
+    look_ = FindLook(options_.pictures, typed, answer_awaited_, [this](const TermLook& look) {
+      ReadSize();
+      const DrawnArea area = AreaFor(columns_, rows_);
+      output_.origin_column = area.left;
+      output_.origin_row = area.top;
+      std::string out = "\x1b[0m\x1b[2J";
+      EncodeFrame(output_, ComposeFrame(pc::CurrentScreen(), area.columns, area.rows, look), out, look);
+      WriteFrame(out);
+    });
+    Forget();  // drawn again with what the answers say
     DecodeBytes(decoder_, reinterpret_cast<const uint8_t*>(typed.data()), typed.size(), keys_);
     const bool suspend = TakeSuspendKeys(keys_);
     for (const pc::Key key : keys_) pc::PushKey(key);

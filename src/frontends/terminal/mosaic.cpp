@@ -3,6 +3,8 @@
 #include "frontends/terminal/mosaic.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -14,62 +16,82 @@ namespace {
 constexpr int kLitLuma = 64;
 constexpr char kAsciiRamp[] = " .:-=+*#%@";
 
-struct Sum {
-  uint64_t r = 0, g = 0, b = 0;
-  int n = 0;
-  void Add(uint32_t c) {
-    r += c >> 16;
-    g += c >> 8 & 0xFF;
-    b += c & 0xFF;
-    ++n;
-  }
-  uint32_t Mean() const {
-    if (n == 0) return 0;
-    const auto k = static_cast<uint64_t>(n);
-    return static_cast<uint32_t>(r / k << 16 | g / k << 8 | b / k);
-  }
-  // |S|^2 / n: what a group contributes (the larger, the less error).
-  double Score() const {
-    if (n == 0) return 0;
-    return (static_cast<double>(r) * static_cast<double>(r) + static_cast<double>(g) * static_cast<double>(g) +
-            static_cast<double>(b) * static_cast<double>(b)) / n;
-  }
+// Colours as sums of their three components, 0..1 each. The sums and the
+// errors are taken in the terminal's own values (sRGB), not in linear light:
+// measured in bench/ against the picture, linear light made every mosaic
+// further from it, both as a screenshot averages it and as the eye mixes it.
+struct Sum3 {
+  double r = 0, g = 0, b = 0;
 };
 
-void Span(int i, int count, int size, int& from, int& to) {
-  from = i * size / count;
-  to = std::max(from + 1, (i + 1) * size / count);
+uint32_t ToRgb(const Sum3& sum, double weight) {
+  if (weight <= 0) return 0;
+  const auto byte = [&](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v / weight, 0.0, 1.0) * 255.0)); };
+  return byte(sum.r) << 16 | byte(sum.g) << 8 | byte(sum.b);
 }
 
-// The two groups of a cell's pixels with the least squared error from their
-// means: every split with pixel 0 in the foreground group is tried.
-unsigned BestSplit(const uint32_t* pixels, int n, uint32_t& fg, uint32_t& bg) {
-  bool uniform = true;
-  for (int k = 1; k < n; ++k) uniform = uniform && pixels[k] == pixels[0];
-  if (uniform) {
-    fg = 0;
-    bg = pixels[0];
-    return 0;
-  }
+// One part of a cell (a sextant, a quadrant, a half): the colours of the
+// frame-buffer pixels under it, summed by the area each covers.
+struct Part {
+  Sum3 sum;
+  double weight = 0;
+};
+
+// |S|^2 / W: what a group of parts contributes (the larger, the less squared
+// error from the group's mean).
+double Score(const Sum3& s, double w) { return w > 0 ? (s.r * s.r + s.g * s.g + s.b * s.b) / w : 0; }
+
+// The two groups of a cell's parts with the least squared error from their
+// means (the colours the cell then shows): every split with part 0 in the
+// foreground group is tried. With the parts where the terminal draws them and
+// each frame-buffer pixel counted by the area it covers, outlines stay where
+// the picture has them.
+unsigned BestSplit(const Part* parts, int n, uint32_t& fg, uint32_t& bg) {
   double best_score = -1;
   unsigned best = 0;
   const unsigned all = (1u << n) - 1;
-  for (unsigned mask = 1; mask < all; mask += 2) {
-    Sum in, out;
-    for (int k = 0; k < n; ++k) ((mask >> k & 1) != 0 ? in : out).Add(pixels[k]);
-    const double score = in.Score() + out.Score();
-    if (score > best_score) {
+  Sum3 total;
+  double total_weight = 0;
+  for (int k = 0; k < n; ++k) {
+    total.r += parts[k].sum.r, total.g += parts[k].sum.g, total.b += parts[k].sum.b;
+    total_weight += parts[k].weight;
+  }
+  for (unsigned mask = 1; mask <= all; mask += 2) {
+    Sum3 in;
+    double w = 0;
+    for (int k = 0; k < n; ++k) {
+      if ((mask >> k & 1) == 0) continue;
+      in.r += parts[k].sum.r, in.g += parts[k].sum.g, in.b += parts[k].sum.b;
+      w += parts[k].weight;
+    }
+    const Sum3 out{total.r - in.r, total.g - in.g, total.b - in.b};
+    const double score = Score(in, w) + Score(out, total_weight - w);
+    if (score > best_score + 1e-12) {
       best_score = score;
       best = mask;
-      fg = in.Mean();
-      bg = out.Mean();
+      fg = ToRgb(in, w);
+      bg = ToRgb(out, total_weight - w);
     }
+  }
+  if (best == all) {  // one colour: a blank in it
+    bg = fg;
+    fg = 0;
+    return 0;
   }
   if (fg == bg) {  // the two groups came out alike: a blank is the same to see
     fg = 0;
     return 0;
   }
   return best;
+}
+
+// Where the k-th of `parts` boundaries falls in a cell, 0..1: at the pixel
+// where the terminal starts drawing that part of a block character (pixel y
+// of h belongs to part y * parts / h), or at the exact fraction when the cell
+// size is not known.
+double PartEdge(int k, int parts, int cell_px) {
+  if (cell_px <= 0) return static_cast<double>(k) / parts;
+  return static_cast<double>((k * cell_px + parts - 1) / parts) / cell_px;
 }
 
 }  // namespace
@@ -117,57 +139,83 @@ MosaicBox FitMosaic(int columns, int rows, const TermLook& look) {
 
 void ComposeMosaic(const pc::Screen& screen, const TermLook& look, TermFrame& frame) {
   const MosaicBox box = FitMosaic(frame.columns, frame.rows, look);
-  const int width = box.columns * box.across;  // in mosaic pixels
-  uint32_t colours[256];
-  for (int entry = 0; entry < 256; ++entry) colours[entry] = DacColour(*screen.dac, entry);
-  std::vector<int> x_from(static_cast<size_t>(width)), x_to(static_cast<size_t>(width));
-  for (int x = 0; x < width; ++x) Span(x, width, pc::kFrameWidth, x_from[static_cast<size_t>(x)], x_to[static_cast<size_t>(x)]);
-  // One row of mosaic pixels, each the mean of the frame-buffer pixels under it.
-  std::vector<uint32_t> line(static_cast<size_t>(width * box.down));
-  const auto pixel_row = [&](int y, uint32_t* out) {
-    if (y >= box.pixel_rows) {
-      std::fill(out, out + width, 0u);
-      return;
+  std::array<Sum3, 256> colours{};
+  for (int entry = 0; entry < 256; ++entry) {
+    const uint32_t c = DacColour(*screen.dac, entry);
+    colours[static_cast<size_t>(entry)] = {(c >> 16) / 255.0, (c >> 8 & 0xFF) / 255.0, (c & 0xFF) / 255.0};
+  }
+  // The parts' edges in frame-buffer pixels: across the box's columns, and
+  // down its cell rows (the picture is pixel_rows mosaic pixels tall; below
+  // it, to the last cell row's end, is black).
+  const bool known = look.cell_width_px > 0 && look.cell_height_px > 0;
+  const int n = box.across * box.down;
+  std::vector<double> x_edges, y_edges;
+  for (int column = 0; column < box.columns; ++column) {
+    const double x0 = column * static_cast<double>(pc::kFrameWidth) / box.columns;
+    const double x1 = (column + 1) * static_cast<double>(pc::kFrameWidth) / box.columns;
+    for (int k = 0; k < box.across; ++k) x_edges.push_back(x0 + (x1 - x0) * PartEdge(k, box.across, known ? look.cell_width_px : 0));
+  }
+  x_edges.push_back(pc::kFrameWidth);
+  const int cell_rows = (box.pixel_rows + box.down - 1) / box.down;
+  const double cell_source_height = static_cast<double>(pc::kFrameHeight) * box.down / box.pixel_rows;
+  for (int row = 0; row < cell_rows; ++row) {
+    for (int k = 0; k < box.down; ++k) {
+      y_edges.push_back((row + PartEdge(k, box.down, known ? look.cell_height_px : 0)) * cell_source_height);
     }
-    int y0, y1;
-    Span(y, box.pixel_rows, pc::kFrameHeight, y0, y1);
-    for (int x = 0; x < width; ++x) {
-      Sum sum;
-      for (int sy = y0; sy < y1; ++sy) {
-        for (int sx = x_from[static_cast<size_t>(x)]; sx < x_to[static_cast<size_t>(x)]; ++sx) {
-          sum.Add(colours[screen.pixels[sy * pc::kFrameWidth + sx]]);
-        }
+  }
+  y_edges.push_back(cell_rows * cell_source_height);
+  // The colours under [x0, x1) x [y0, y1) of the frame buffer; what lies below
+  // its last row counts as black.
+  const auto gather = [&](double x0, double x1, double y0, double y1) {
+    Part part;
+    part.weight = (x1 - x0) * (y1 - y0);
+    for (int sy = static_cast<int>(y0); sy < std::min(pc::kFrameHeight, static_cast<int>(std::ceil(y1))); ++sy) {
+      const double h = std::min(y1, sy + 1.0) - std::max(y0, static_cast<double>(sy));
+      if (h <= 0) continue;
+      const uint8_t* line = screen.pixels + sy * pc::kFrameWidth;
+      for (int sx = static_cast<int>(x0); sx < std::min(pc::kFrameWidth, static_cast<int>(std::ceil(x1))); ++sx) {
+        const double w = (std::min(x1, sx + 1.0) - std::max(x0, static_cast<double>(sx))) * h;
+        if (w <= 0) continue;
+        const Sum3& l = colours[line[sx]];
+        part.sum.r += w * l.r, part.sum.g += w * l.g, part.sum.b += w * l.b;
       }
-      out[x] = sum.Mean();
     }
+    return part;
   };
   const bool colour = look.colours != ColourDepth::kNone;
-  const int n = box.across * box.down;
-  for (int cell_row = 0; cell_row * box.down < box.pixel_rows; ++cell_row) {
+  for (int cell_row = 0; cell_row < cell_rows; ++cell_row) {
     const int row = box.top + cell_row;
     if (row < 0 || row >= frame.rows) continue;
-    for (int k = 0; k < box.down; ++k) pixel_row(cell_row * box.down + k, &line[static_cast<size_t>(k * width)]);
     for (int column = 0; column < box.columns; ++column) {
-      uint32_t pixels[6];
+      Part parts[6];
       for (int k = 0; k < n; ++k) {
-        pixels[k] = line[static_cast<size_t>((k / box.across) * width + column * box.across + k % box.across)];
+        const size_t xi = static_cast<size_t>(column * box.across + k % box.across);
+        const size_t yi = static_cast<size_t>(cell_row * box.down + k / box.across);
+        parts[k] = gather(x_edges[xi], x_edges[xi + 1], y_edges[yi], y_edges[yi + 1]);
       }
       TermCell& cell = frame.At(box.left + column, row);
       cell = TermCell{};
       if (look.pictures == PictureMode::kAscii) {
+        const uint32_t mean = ToRgb(parts[0].sum, parts[0].weight);
         if (colour) {
-          cell.bg = pixels[0];
+          cell.bg = mean;
         } else {
-          const int level = Luma(pixels[0]) * static_cast<int>(sizeof kAsciiRamp - 1) / 256;
-          cell.glyph = static_cast<char32_t>(kAsciiRamp[level]);
+          // (On a light background the ink is dark: the densest glyph where the picture is darkest.)
+          const int luma = look.light_background ? 255 - Luma(mean) : Luma(mean);
+          cell.glyph = static_cast<char32_t>(kAsciiRamp[luma * static_cast<int>(sizeof kAsciiRamp - 1) / 256]);
         }
         continue;
       }
       if (colour) {
-        cell.glyph = MosaicGlyph(look.pictures, BestSplit(pixels, n, cell.fg, cell.bg));
+        cell.glyph = MosaicGlyph(look.pictures, BestSplit(parts, n, cell.fg, cell.bg));
       } else {
+        // The terminal's own pen where the picture is light; on a light
+        // background, where it is dark, lest the picture show as its negative.
         unsigned mask = 0;
-        for (int k = 0; k < n; ++k) mask |= (Luma(pixels[k]) >= kLitLuma ? 1u : 0u) << k;
+        for (int k = 0; k < n; ++k) {
+          const bool lit = Luma(ToRgb(parts[k].sum, parts[k].weight)) >= kLitLuma;
+          mask |= (lit != look.light_background ? 1u : 0u) << k;
+        }
         cell.glyph = MosaicGlyph(look.pictures, mask);
       }
     }

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Mode 13h as cell mosaics where the terminal has no pictures: each cell split
-// into 1 x 2 (half blocks), 2 x 2 (quadrants) or 2 x 3 (sextants) pixels, each
-// pixel the average of the frame-buffer pixels it covers, and each cell's two
-// colours and pattern chosen to keep the most of the picture (the split of its
-// pixels into two groups with the least squared error). Without colours the
-// pixels are lit or dark; without block characters, one coloured blank a cell.
+// into 1 x 2 (half blocks), 2 x 2 (quadrants) or 2 x 3 (sextants) parts where
+// the terminal draws the block characters' parts (by its cell size in pixels,
+// when known), each part the average of the frame-buffer pixels under it,
+// weighted by the area they cover, and each cell's two colours and pattern
+// chosen to keep the most of the picture (the split of its parts into two
+// groups with the least squared error). Without colours the parts are lit or
+// dark; without block characters, one coloured blank a cell.
 #pragma once
 #include "frontends/terminal/capabilities.h"
 #include "frontends/terminal/cells.h"

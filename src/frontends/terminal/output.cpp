@@ -50,7 +50,9 @@ void ComposeText(const pc::Screen& screen, const TermLook& look, TermFrame& fram
   TextOrigin(frame.columns, frame.rows, left, top);
   const int columns = std::min(frame.columns - left, pc::kTextColumns);
   const int rows = std::min(frame.rows - top, pc::kTextRows);
-  const bool console = look.colours == ColourDepth::kConsole16;
+  // The Linux console and a terminal whose palette we set: the cells name
+  // palette entries, set to the DAC's colours for the attribute colours.
+  const bool console = look.colours == ColourDepth::kConsole16 || look.colours == ColourDepth::kPalette;
   const bool blocks = look.charset.Has(kFullBlock);
   if (console) {
     frame.console_palette = true;
@@ -134,12 +136,14 @@ void ComposeGraphics(const pc::Screen& screen, const TermLook& look, TermFrame& 
     return;  // black cells: an image goes over them, or nothing
   }
   ComposeMosaic(screen, look, frame);
-  if (look.colours == ColourDepth::kConsole16) {
+  if (look.colours == ColourDepth::kConsole16 || (look.colours == ColourDepth::kPalette && look.palette_colours < 256)) {
     ConsoleColours(frame);
   } else if (look.colours != ColourDepth::kNone) {
+    // (A set palette's terminal with 256 colours: the 240 fixed ones.)
+    const ColourDepth depth = look.colours == ColourDepth::kPalette ? ColourDepth::k256 : look.colours;
     for (TermCell& cell : frame.cells) {
-      cell.fg = PenColour(look.colours, cell.fg);
-      cell.bg = PenColour(look.colours, cell.bg);
+      cell.fg = PenColour(depth, cell.fg);
+      cell.bg = PenColour(depth, cell.bg);
     }
   }
   for (TermCell& cell : frame.cells) {
@@ -150,7 +154,9 @@ void ComposeGraphics(const pc::Screen& screen, const TermLook& look, TermFrame& 
 
 // Sets the pen for one cell, sending only what changes and what shows.
 void SetPen(TermOutput& t, const TermCell& cell, const TermLook& look, std::string& out) {
-  const ColourDepth depth = look.colours;
+  // A set palette with only sixteen colours takes them as SGR 30..37 and 90..97.
+  const ColourDepth depth =
+      look.colours == ColourDepth::kPalette && look.palette_colours < 256 ? ColourDepth::k16 : look.colours;
   const bool console = depth == ColourDepth::kConsole16;
   const bool need_fg = !Blank(cell.glyph);
   const bool need_bg = !(cell.glyph == kFullBlock && !cell.blink && !cell.reverse);
@@ -201,12 +207,18 @@ void MoveTo(TermOutput& t, int column, int row, std::string& out) {
   t.at_row = row;
 }
 
-void SendPalette(TermOutput& t, const TermFrame& wanted, std::string& out) {
+void SendPalette(TermOutput& t, const TermFrame& wanted, const TermLook& look, std::string& out) {
   if (!wanted.console_palette) return;
+  std::vector<std::pair<int, uint32_t>> changed;
   for (size_t n = 0; n < wanted.palette.size(); ++n) {
     if (t.palette_known && t.palette[n] == wanted.palette[n]) continue;
-    out += ConsolePaletteEntry(static_cast<int>(n), wanted.palette[n]);
+    if (look.colours == ColourDepth::kConsole16) {
+      out += ConsolePaletteEntry(static_cast<int>(n), wanted.palette[n]);
+    } else {
+      changed.emplace_back(static_cast<int>(n), wanted.palette[n]);
+    }
   }
+  out += PaletteEntries(changed);
   t.palette = wanted.palette;
   t.palette_known = true;
 }
@@ -231,7 +243,11 @@ TermFrame ComposeFrame(const pc::Screen& screen, int columns, int rows, const Te
   TermFrame frame;
   frame.columns = std::clamp(columns, 0, kMaxDrawnColumns);
   frame.rows = std::clamp(rows, 0, kMaxDrawnRows);
-  frame.black = look.colours == ColourDepth::kConsole16 ? 0 : PenColour(look.colours, 0);
+  // Black: palette entry 0 where the palette is ours (and set), else the depth's black.
+  const bool palette = look.colours == ColourDepth::kPalette;
+  const bool set_palette = look.colours == ColourDepth::kConsole16 ||
+                           (palette && (screen.mode == pc::VideoMode::kText || look.palette_colours < 256));
+  frame.black = set_palette ? 0 : PenColour(palette ? ColourDepth::k256 : look.colours, 0);
   frame.cells.assign(static_cast<size_t>(frame.columns * frame.rows), TermCell{U' ', 0, frame.black});
   if (screen.mode == pc::VideoMode::kGraphics) {
     ComposeGraphics(screen, look, frame);
@@ -252,7 +268,7 @@ void EncodeFrame(TermOutput& t, const TermFrame& wanted, std::string& out, const
   const bool whole = t.shown.columns != wanted.columns || t.shown.rows != wanted.rows ||
                      t.shown.cells.size() != wanted.cells.size();
   std::string cells;
-  SendPalette(t, wanted, cells);
+  SendPalette(t, wanted, look, cells);
   for (int row = 0; row < wanted.rows; ++row) {
     for (int column = 0; column < wanted.columns; ++column) {
       const size_t i = static_cast<size_t>(row * wanted.columns + column);

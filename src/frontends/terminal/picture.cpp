@@ -172,13 +172,16 @@ PictureLayout FitPicture(int columns, int rows, const TermLook& look) {
   l.cell_height = known ? look.cell_height_px : kDefaultCellHeight;
   columns = std::clamp(columns, 1, kMaxDrawnColumns);
   rows = std::clamp(rows, 1, kMaxDrawnRows);
+  // A sixel image that reaches the last row scrolls xterm's screen (whatever
+  // DECSET 8452 says): it keeps off that row, and is centred in the whole
+  // screen as far as that lets it.
   const int usable_rows = std::max(1, look.pictures == PictureMode::kSixel ? rows - 1 : rows);
   // At most 640 x 64 by 400 x 128 pixels: an int holds them, and 4 / 3 of them.
   const int area_width = columns * l.cell_width, area_height = usable_rows * l.cell_height;
   l.width = std::max(4, std::min({area_width, area_height * 4 / 3, kMaxPictureSidePx}));
   l.height = l.width * 3 / 4;
   l.x = std::max(0, (area_width - l.width) / 2);
-  l.y = std::max(0, (area_height - l.height) / 2);
+  l.y = std::max(0, std::min((rows * l.cell_height - l.height) / 2, area_height - l.height));
   l.first_column = l.x / l.cell_width;
   l.end_column = (l.x + l.width + l.cell_width - 1) / l.cell_width;
   l.first_row = l.y / l.cell_height;

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -38,6 +39,62 @@ size_t StringEnd(std::string_view bytes, size_t from) {
   return std::string_view::npos;
 }
 
+// One colour component of an X colour specification (1 to 4 hex digits), as 0..255.
+int HexComponent(std::string_view digits) {
+  if (digits.empty() || digits.size() > 4) return -1;
+  int value = 0;
+  for (const char c : digits) {
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return -1;
+    value = value * 16 + d;
+  }
+  const int top = (1 << (4 * static_cast<int>(digits.size()))) - 1;
+  return (value * 255 + top / 2) / top;
+}
+
+// "rgb:RRRR/GGGG/BBBB" as how light it is, 0..255; -1 when it is not that.
+int LumaOf(std::string_view spec) {
+  if (spec.substr(0, 4) != "rgb:") return -1;
+  spec.remove_prefix(4);
+  int c[3];
+  for (int k = 0; k < 3; ++k) {
+    const size_t slash = k < 2 ? spec.find('/') : spec.size();
+    if (slash == std::string_view::npos) return -1;
+    c[k] = HexComponent(spec.substr(0, slash));
+    if (c[k] < 0) return -1;
+    spec.remove_prefix(std::min(spec.size(), slash + 1));
+  }
+  return (2 * c[0] + 5 * c[1] + c[2]) / 8;
+}
+
+// The answers that come as operating system commands: palette entries (OSC 4)
+// and the background colour (OSC 11).
+void ParseOsc(std::string_view body, ProbeAnswers& answers) {
+  const std::vector<int> n = Numbers(body.substr(0, body.find(":")));
+  if (body.substr(0, 2) == "4;" && n.size() >= 2 && body.find(";rgb:") != std::string_view::npos) {
+    answers.palette_entries = std::max(answers.palette_entries, std::min(n[1], 255) + 1);
+  } else if (body.substr(0, 3) == "11;") {
+    answers.background_luma = LumaOf(body.substr(3));
+  }
+}
+
+// The answers that come as device control strings: XTVERSION, DECRQSS of the
+// SGR set before it (24-bit taken: the colour comes back) and XTGETTCAP.
+void ParseDcs(std::string_view body, ProbeAnswers& answers) {
+  if (body.substr(0, 2) == ">|") {
+    answers.version = std::string(body.substr(2));
+  } else if (body.substr(0, 3) == "1$r") {
+    for (const char* colour : {"10:20:30", "10;20;30"}) {
+      if (body.find(colour) != std::string_view::npos) answers.direct_colour = true;
+    }
+  } else if (body.substr(0, 3) == "1+r") {
+    // The names asked, in hex: RGB and Tc (a boolean comes back without a value).
+    if (body.find("524742") != std::string_view::npos || body.find("5463") != std::string_view::npos) {
+      answers.direct_colour = true;
+    }
+  }
+}
+
 uint64_t NowMs() {
   timespec t{};
   ::clock_gettime(CLOCK_MONOTONIC, &t);
@@ -46,13 +103,19 @@ uint64_t NowMs() {
 
 }  // namespace
 
-std::string ProbeQuestions(bool linux_console) {
+std::string ProbeQuestions(bool linux_console, bool multiplexer) {
   if (linux_console) return "\x1b[c";
-  return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"  // kitty graphics: a 1x1 image, only checked
-         "\x1b[16t"                                     // the cell size in pixels
-         "\x1b[>0q"                                     // XTVERSION
-         "\x1b[>c"                                      // secondary device attributes
-         "\x1b[c";                                      // primary device attributes
+  std::string questions = "\x1b[22;2t";  // the title saved (kProbeTitleBack)
+  if (!multiplexer) questions += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";  // kitty graphics: a 1x1 image, only checked
+  return questions +
+         "\x1b[16t"                                       // the cell size in pixels
+         "\x1b[>0q"                                       // XTVERSION
+         "\x1b[>c"                                        // secondary device attributes
+         "\x1b[48;2;10;20;30m\x1bP$qm\x1b\\\x1b[0m"        // a 24-bit background, read back (DECRQSS)
+         "\x1bP+q524742;5463\x1b\\"                       // XTGETTCAP: RGB, Tc
+         "\x1b]4;15;?\x07\x1b]4;255;?\x07"                 // palette entries 15 and 255
+         "\x1b]11;?\x07"                                   // the background colour
+         "\x1b[c";                                        // primary device attributes
 }
 
 std::string RegisterQuestions() { return "\x1b[?1;3;256S\x1b[?1;1;0S\x1b[c"; }
@@ -92,7 +155,7 @@ bool ParseProbeAnswers(std::string_view bytes, ProbeAnswers& answers, std::strin
         rest.append(bytes.substr(i, j + 1 - i));  // not an answer: a key
       }
       i = j + 1;
-    } else if (kind == 'P' || kind == '_') {
+    } else if (kind == 'P' || kind == '_' || kind == ']') {
       const size_t end = StringEnd(bytes, i + 2);
       if (end == std::string_view::npos) {  // still coming: the keyboard's decoder skips the rest
         rest.append(bytes.substr(i));
@@ -100,7 +163,8 @@ bool ParseProbeAnswers(std::string_view bytes, ProbeAnswers& answers, std::strin
       }
       std::string_view body = bytes.substr(i + 2, end - i - 2);
       body = body.substr(0, body.size() - (body.back() == '\x07' ? 1 : 2));
-      if (kind == 'P' && body.substr(0, 2) == ">|") answers.version = std::string(body.substr(2));
+      if (kind == 'P') ParseDcs(body, answers);
+      if (kind == ']') ParseOsc(body, answers);
       if (kind == '_' && body.substr(0, 1) == "G" && body.find("i=31") != std::string_view::npos &&
           body.find(";OK") != std::string_view::npos) {
         answers.kitty = true;
@@ -149,12 +213,15 @@ void CellSizeFromKernel(ProbeAnswers& answers) {
   answers.cell_height_px = size.ws_ypixel / size.ws_row;
 }
 
-TermLook FindLook(TerminalOptions::Pictures pictures, std::string& typed, bool& answering) {
+TermLook FindLook(TerminalOptions::Pictures pictures, std::string& typed, bool& answering,
+                  const std::function<void(const TermLook&)>& draw_first) {
   const TermEnvironment environment = ReadTermEnvironment();
   ProbeAnswers answers;
   CellSizeFromKernel(answers);
   const bool console = IsLinuxConsole(environment);
-  AskTerminal(ProbeQuestions(console), answers, typed, answering);
+  if (draw_first && ColoursSettled(environment)) draw_first(ChooseLook(environment, answers, pictures));
+  AskTerminal(ProbeQuestions(console, environment.multiplexer), answers, typed, answering);
+  if (!console) WriteTerminal(kProbeTitleBack);
   TermLook look = ChooseLook(environment, answers, pictures);
   // (A terminal still answering the first questions is not asked more.)
   if (look.pictures == PictureMode::kSixel && !console && !answering) {
@@ -164,5 +231,6 @@ TermLook FindLook(TerminalOptions::Pictures pictures, std::string& typed, bool& 
     if (registers.colour_registers > 0) look.colour_registers = registers.colour_registers;
   }
   if (look.colours == ColourDepth::kConsole16) RestoreOnLeave(kConsolePaletteReset);
+  if (look.colours == ColourDepth::kPalette) RestoreOnLeave(kPaletteReset);
   return look;
 }
