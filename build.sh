@@ -3,8 +3,9 @@
 # SPDX-FileCopyrightText: the Glimmervoxhaven authors
 # Sets up, builds and then runs the magazine (`./build.sh run [options]`), every
 # test (`./build.sh test`), a Debian package (`./build.sh deb`), the source
-# tarball (`./build.sh dist`), or the web edition, served on 127.0.0.1
-# (`./build.sh web [PORT]`). Missing Debian
+# tarball (`./build.sh dist`), the web edition, served on 127.0.0.1
+# (`./build.sh web [PORT]`), or every fuzz target for SECONDS each
+# (`./build.sh fuzz [SECONDS]`, default 60). Missing Debian
 # packages are installed when running as root; otherwise the exact apt-get line
 # is printed and nothing runs.
 set -euo pipefail
@@ -18,6 +19,8 @@ run_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev libadp
 test_packages=(libgtest-dev libbenchmark-dev adplay xvfb xauth xdotool tmux openbox
   dpkg-dev file desktop-file-utils appstream man-db lintian bash-completion reuse git xz-utils x11-utils
   xterm kitty libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core ffmpeg chafa)
+# What the fuzz targets need (./build.sh fuzz): clang and its libFuzzer.
+fuzz_packages=(clang-14 libclang-rt-14-dev)
 # What the web edition needs (its build, and the test that opens it in chromium
 # with puppeteer-core from npm); a node that brings its own npm is kept.
 web_packages=(emscripten node-acorn chromium dpkg-dev xz-utils)
@@ -67,7 +70,7 @@ case "${1:-run}" in
     # the main one (no sound card needed).
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGVH_WERROR=ON -DGVH_SANITIZE=thread \
       -DBUILD_TESTING=ON >/dev/null
-    cmake --build build-tsan -j "$jobs" --target glimmervoxhaven window_probe picture_match
+    cmake --build build-tsan -j "$jobs" --target glimmervoxhaven window_probe picture_match hostile_terminal_tests
     (cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE no-sanitize)
     (cd build-tsan && SDL_AUDIODRIVER=dummy ctest --output-on-failure -j "$jobs" -L "window|terminal")
     cd build && ctest --output-on-failure -j "$jobs"
@@ -75,6 +78,15 @@ case "${1:-run}" in
   deb)
     install_missing "${run_packages[@]}" dpkg-dev file binutils
     tools/make_deb.sh build-deb
+    ;;
+  fuzz)
+    # Every fuzz target in fuzz/ for SECONDS each (default 60); not part of `test`.
+    seconds=${2:-60}
+    install_missing "${run_packages[@]}" "${fuzz_packages[@]}"
+    cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
+      -DCMAKE_CXX_COMPILER=clang++-14 -DGVH_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+    cmake --build build-fuzz -j "$jobs" --target fuzz_targets
+    exec tools/run_fuzz.sh build-fuzz "$seconds"
     ;;
   dist)
     # The committed tree as a tarball (git archive: no build folders, nothing
@@ -100,7 +112,7 @@ case "${1:-run}" in
     exec tools/web/serve.sh "${2:-8086}" build/web/site
     ;;
   *)
-    echo "usage: ./build.sh [run [options] | test | deb | dist | web [PORT]]" >&2
+    echo "usage: ./build.sh [run [options] | test | deb | dist | web [PORT] | fuzz [SECONDS]]" >&2
     exit 2
     ;;
 esac

@@ -31,29 +31,56 @@ TEST(Script, MalformedLinesAreRefusedWithTheirNumber) {
       {"type \xF4\x90\x80\x80\n", 1, "type: the text is not UTF-8"},      // past U+10FFFF
   };
   for (const Case& c : cases) {
-    std::vector<ScriptCommand> commands;
+    Script script;
     ScriptError error;
-    EXPECT_FALSE(ParseScript(c.text, commands, error)) << c.text;
+    EXPECT_FALSE(ParseScript(c.text, script, error)) << c.text;
     EXPECT_EQ(error.line, c.line) << c.text;
     EXPECT_EQ(error.reason, c.reason) << c.text;
   }
 }
 
 TEST(Script, KeysTypesRunsAndSnapsParse) {
-  std::vector<ScriptCommand> commands;
+  Script script;
   ScriptError error;
   ASSERT_TRUE(ParseScript("  # comment\nkey ESC SCAN:59 CHAR:255\ntype é a\nrun 250\nidle\nsnap menu-1\n",
-                          commands, error))
+                          script, error))
       << error.reason;
+  const std::vector<ScriptCommand>& commands = script.commands;
   ASSERT_EQ(commands.size(), 5u);
-  EXPECT_EQ(commands[0].keys.size(), 3u);
-  EXPECT_EQ(commands[0].keys[1].scan, 59);
-  EXPECT_EQ(commands[0].keys[2].character, 255);
-  ASSERT_EQ(commands[1].keys.size(), 3u);  // é, space, a
-  EXPECT_EQ(commands[1].keys[0].character, 130);
-  EXPECT_EQ(commands[1].keys[2].scan, 0x1E);
-  EXPECT_EQ(commands[2].run_ms, 250u);
-  EXPECT_EQ(commands[4].name, "menu-1");
+  const std::vector<pc::Key> keys = script.KeysOf(commands[0]);
+  EXPECT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[1].scan, 59);
+  EXPECT_EQ(keys[2].character, 255);
+  const std::vector<pc::Key> typed = script.KeysOf(commands[1]);
+  ASSERT_EQ(typed.size(), 3u);  // é, space, a
+  EXPECT_EQ(typed[0].character, 130);
+  EXPECT_EQ(typed[2].scan, 0x1E);
+  EXPECT_EQ(commands[2].RunMs(), 250u);
+  EXPECT_EQ(commands[3].kind, ScriptCommand::Kind::kIdle);
+  EXPECT_EQ(script.NameOf(commands[4]), "menu-1");
+  EXPECT_EQ(script.Lines(), 5u);
+}
+
+// Blank lines are any run of spaces, tabs, form feeds, vertical tabs and
+// carriage returns; alike lines in a row are kept as one with a count.
+TEST(Script, BlankLinesOfAnyWhiteSpaceAreNoCommandsAndAlikeLinesAreCounted) {
+  Script script;
+  ScriptError error;
+  ASSERT_TRUE(ParseScript("idle\n\f\n\v\n\r\r\n \t\f\v\r\n\r\nidle\r\r\nidle\nrun 5\nrun 5\nrun 6\nkey ESC\nkey ESC\n",
+                          script, error))
+      << error.line << ": " << error.reason;
+  ASSERT_EQ(script.commands.size(), 5u);
+  EXPECT_EQ(script.commands[0].kind, ScriptCommand::Kind::kIdle);
+  EXPECT_EQ(script.commands[0].repeat, 3u);
+  EXPECT_EQ(script.commands[1].repeat, 2u);  // run 5 twice
+  EXPECT_EQ(script.commands[2].RunMs(), 6u);
+  EXPECT_EQ(script.commands[3].repeat, 1u);  // keys are never merged: each line puts its own
+  EXPECT_EQ(script.commands[4].repeat, 1u);
+  EXPECT_EQ(script.Lines(), 8u);
+  // The line numbers of errors still count the blank lines.
+  EXPECT_FALSE(ParseScript("\f\n\v\n\r\r\nbogus\n", script, error));
+  EXPECT_EQ(error.line, 4);
+  EXPECT_EQ(error.reason, "unknown command 'bogus'");
 }
 
 TEST(Options, ParseAndRefuse) {

@@ -16,6 +16,7 @@
 #include "frontends/common/export_content.h"
 #include "frontends/common/output_file.h"
 #include "frontends/common/shown_text.h"
+#include "frontends/common/trace_file.h"
 #include "frontends/common/wav_writer.h"
 #include "platform/host.h"
 
@@ -115,6 +116,42 @@ TEST(ExportContent, RefusesPlantedLinksAndSaysWhyAFolderCannotBeMade) {
     EXPECT_EQ(error.find("File exists"), std::string::npos) << error;
   }
   EXPECT_FALSE(fs::exists(folder.path / "nowhere"));
+}
+
+// The trace of every front-end (and the audio) refuses what would hold the
+// start or is the magazine's own file, before anything is written.
+TEST(TraceFile, RefusesAPipeAFolderAndTheSaveFileAndTakesDevices) {
+  const Folder folder;
+  const fs::path old = fs::current_path();
+  fs::current_path(folder.path);
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  fs::create_directory("sub");
+  struct Case { const char* path; const char* reason; };
+  const Case cases[] = {
+      {"pipe", "the trace pipe is a pipe; nothing was written"},
+      {"sub", "the trace sub is a folder; nothing was written"},
+      {"KVX$SV.1", "the trace KVX$SV.1 is the magazine's own screen-save file; nothing was written"},
+      {"sub/../KVX$SV.7", "the trace sub/../KVX$SV.7 is the magazine's own screen-save file"},
+      {"/dev/null", nullptr},
+      {"sub/KVX$SV.1", nullptr},  // not in the current folder: not the magazine's
+      {"KVX$SV.01", nullptr},
+      {"trace.txt", nullptr},
+  };
+  for (const Case& c : cases) {
+    TraceFile trace;
+    std::string error;
+    EXPECT_EQ(trace.Open(c.path, error), c.reason == nullptr) << c.path << ": " << error;
+    if (c.reason != nullptr) {
+      EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    trace.Close();
+  }
+  EXPECT_TRUE(fs::is_fifo("pipe"));
+  EXPECT_FALSE(fs::exists("KVX$SV.1"));
+  WavWriter wav;
+  std::string error;
+  EXPECT_FALSE(wav.Open("pipe", 49716, 2, error)) << "a pipe put there after the check";
+  fs::current_path(old);
 }
 
 TEST(WavWriter, StopsAtItsLimitWithAValidFileAndAReason) {

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "headless_run.h"
@@ -151,6 +152,26 @@ TEST(RunSafety, AnOutputThatCannotBeWrittenGivesItsStatusAndSaysWhy) {
     const HeadlessResult run = RunHeadless(kToMainMenu + "run 2000\nsnap menu\nkey ESC\n", c.options, plant);
     EXPECT_EQ(run.status, pc::kOutputFailedStatus);
     EXPECT_NE(run.stderr_text.find(c.message), std::string::npos) << run.stderr_text;
+  }
+}
+
+// A snapshot is its text and its picture together: when either cannot be
+// written, neither is (nor a temporary file).
+TEST(RunSafety, ASnapshotIsWrittenWholeOrNotAtAll) {
+  struct Case { const char* what; std::function<void(const fs::path&)> plant; const char* kept; };
+  const Case cases[] = {
+      {"the picture's name a folder", [](const fs::path& d) { fs::create_directory(d / "menu.png"); }, "menu.png"},
+      {"the picture's name a link", [](const fs::path& d) { fs::create_symlink("elsewhere", d / "menu.png"); }, "menu.png"},
+      {"the text's name a folder", [](const fs::path& d) { fs::create_directory(d / "menu.txt"); }, "menu.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HeadlessResult run = RunHeadless(kToMainMenu + "snap menu\nkey ESC\n", {}, RunSetup::Planting(c.plant));
+    EXPECT_EQ(run.status, pc::kOutputFailedStatus) << run.stderr_text;
+    std::vector<std::string> names = Names(run.dir);
+    names.erase(std::remove(names.begin(), names.end(), "final.txt"), names.end());
+    names.erase(std::remove(names.begin(), names.end(), "final.png"), names.end());
+    EXPECT_EQ(names, RunFiles({c.kept, "trace.txt"}));  // the other of the pair not made, no .tmp
   }
 }
 

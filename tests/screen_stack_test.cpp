@@ -3,6 +3,7 @@
 #include "reader/screen_stack.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,14 +102,61 @@ TEST_F(ScreenStackTest, NestedSavesAreNamedByDepthAndRestoredLastFirst) {
   EXPECT_EQ(ScreenSaveDepth, 0);
 }
 
-TEST_F(ScreenStackTest, AFileLeftByAnEarlierRunIsEmptiedAndReused) {
-  WriteFile(kFirst, Cells(5000, 'z'));
-  Paint(4);
+// A file the run did not make (someone's own, or one a killed run left: they
+// cannot be told apart) is left byte for byte, said once, and the screen
+// comes back from memory.
+TEST_F(ScreenStackTest, AFileTheRunDidNotMakeIsLeftAsItIsAndTheScreenComesFromMemory) {
+  for (const size_t size : {size_t{100}, size_t{4000}, size_t{5000}}) {
+    SCOPED_TRACE(size);
+    host.notes.clear();
+    InitScreenStack();
+    pc::ResetMachine();
+    const Cells theirs(size, 'z');
+    WriteFile(kFirst, theirs);
+    for (int seed = 4; seed <= 6; seed += 2) {
+      Paint(seed);
+      PushScreen();
+      Paint(seed + 1);
+      PopScreen();
+      EXPECT_EQ(Page(), Painted(seed));
+    }
+    EXPECT_EQ(FileBytes(kFirst), theirs);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{kFirst});
+    ASSERT_EQ(host.notes.size(), 1u);  // once, however often it is in the way
+    EXPECT_NE(host.notes[0].find("KVX$SV.1 in the current folder is not this run's own file"), std::string::npos);
+    EXPECT_EQ(pc::FileError(), 0);
+    fs::remove(kFirst);
+  }
+}
+
+// Another run in the same folder holds its file under a lock: this run's save
+// fails and its screen comes back from memory; neither sees the other's.
+TEST_F(ScreenStackTest, AFileAnotherRunHoldsIsLeftToIt) {
+  const Cells theirs = Painted(20);
+  WriteFile(kFirst, theirs);
+  const int other_run = ::open(kFirst, O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other_run, 0);
+  ASSERT_EQ(::flock(other_run, LOCK_EX | LOCK_NB), 0);
+  Paint(21);
   PushScreen();
-  EXPECT_EQ(FileBytes(kFirst), Painted(4));
-  Paint(5);
+  Paint(22);
   PopScreen();
-  EXPECT_EQ(Page(), Painted(4));
+  EXPECT_EQ(Page(), Painted(21));
+  EXPECT_EQ(FileBytes(kFirst), theirs);
+  EXPECT_TRUE(host.notes.empty());  // a run of the magazine: nothing to say
+  EXPECT_EQ(FileTrace(), std::vector<std::string>{"file-fail create KVX$SV.1"});
+  ::close(other_run);
+  // Our own file is locked while it stands, against the other run.
+  host.trace.clear();
+  fs::remove(kFirst);
+  Paint(23);
+  PushScreen();
+  const int probe = ::open(kFirst, O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+  ::close(probe);
+  PopScreen();
+  EXPECT_EQ(Page(), Painted(23));
   EXPECT_TRUE(folder.Names().empty());
 }
 

@@ -4,11 +4,13 @@
 // folder) and what is said when one named is passed by, its names, its
 // picture (the window's at 960 x 720), and a file made only where none stands.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -123,6 +125,34 @@ TEST(Screenshot, FolderFromTheEnvironmentThenUserDirsThenHere) {
   EXPECT_EQ(said.rfind("screenshot saved: " + (home / "elsewhere").string() + "/glimmervoxhaven-", 0), 0u) << said;
   EXPECT_NE(said.find(".png (XDG_PICTURES_DIR " + (home / "missing").string() + " is not a folder)"),
             std::string::npos) << said;
+  fs::remove_all(home);
+}
+
+// user-dirs.dirs as something that never ends or never answers: the folder is
+// found at once (here), without reading more than a small file's worth.
+TEST(Screenshot, AUserDirsThatIsNoSmallFileIsNotRead) {
+  const fs::path home = FreshDir("home-odd");
+  fs::create_directories(home / ".config");
+  const fs::path file = home / ".config/user-dirs.dirs";
+  const ScopedEnv home_env("HOME", home.string());
+  const ScopedEnv config_env("XDG_CONFIG_HOME", std::nullopt);
+  const ScopedEnv pictures("XDG_PICTURES_DIR", std::nullopt);
+  fs::create_directories(home / "Bilder");
+  const std::string here = fs::current_path().string();
+  struct Case { const char* what; std::function<void()> plant; std::string expected; };
+  const Case cases[] = {
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, here},
+      {"a pipe nobody writes to", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, here},
+      {"a folder", [&] { fs::create_directory(file); }, here},
+      // The line past the bound is not read; one within it is.
+      {"a huge file", [&] { std::ofstream(file) << std::string(1 << 20, '#') << "\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n"; }, here},
+      {"a small file", [&] { std::ofstream(file) << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"; }, (home / "Bilder").string()},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(file);
+    c.plant();
+    EXPECT_EQ(ScreenshotFolder().folder, c.expected) << c.what;
+  }
   fs::remove_all(home);
 }
 

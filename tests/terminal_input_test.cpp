@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontends/common/pc_keys.h"
+#include "frontends/terminal/probe.h"
 #include "show_keys.h"
 
 namespace {
@@ -160,6 +161,33 @@ TEST(TerminalInput, ATerminalsLateAnswersAreNoKeys) {
       {"\x1bP", {{0, 0x19}}},                                    // Alt+P typed alone
   };
   for (const Case& c : cases) EXPECT_EQ(Show(Decode(c.bytes)), Show(c.keys)) << "bytes: " << c.bytes + 1;
+}
+
+TEST(TerminalInput, ASlowAnswerCutByTheProbeIsSkippedByteByByteAndItsEndCounted) {
+  const std::string answers =
+      "\x1b_Gi=31;OK\x1b\\"      // kitty
+      "\x1b[6;20;10t"              // cells
+      "\x1bP>|XTerm(379)\x1b\\"  // XTVERSION
+      "\x1b[>41;379;0c"            // secondary attributes
+      "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";  // xterm's primary attributes: longer than a key's
+  // Wherever the probe's wait ended, what it read is handed on and the rest
+  // comes a byte at a time with no escape timeout (an answer is awaited): no key.
+  for (size_t cut = 0; cut <= answers.size(); ++cut) {
+    ProbeAnswers probed;
+    std::string rest;
+    const bool primary = ParseProbeAnswers(answers.substr(0, cut), probed, rest);
+    EXPECT_EQ(primary, cut == answers.size()) << cut;
+    InputDecoder decoder;
+    Keys keys;
+    DecodeBytes(decoder, reinterpret_cast<const uint8_t*>(rest.data()), rest.size(), keys);
+    for (size_t i = cut; i < answers.size(); ++i) DecodeByte(decoder, static_cast<uint8_t>(answers[i]), keys);
+    EXPECT_EQ(Show(keys), Show({})) << "cut after " << cut;
+    EXPECT_EQ(decoder.primary_answers, primary ? 0 : 1) << cut;
+    EXPECT_FALSE(DecodePending(decoder)) << cut;
+    // A key typed next comes at once.
+    DecodeByte(decoder, 'a', keys);
+    EXPECT_EQ(keys.size(), 1u) << cut;
+  }
 }
 
 TEST(TerminalInput, ABrokenSequenceNeverSwallowsTheKeyThatBreaksIt) {

@@ -130,6 +130,40 @@ TEST(TerminalLook, PicturesComeFromTheAnswersUnlessAnOptionForcesThem) {
   }
 }
 
+TEST(TerminalLook, ACellSizeThatCannotBeIsNotUsedAndAnImageIsThenNotTrusted) {
+  TermEnvironment utf8;
+  utf8.term = "xterm-256color";
+  utf8.codeset = "UTF-8";
+  using P = TerminalOptions::Pictures;
+  struct Case { bool kitty, sixel; int width, height; P option; PictureMode want; int used_width, used_height; };
+  const Case cases[] = {
+      {true, false, 10, 20, P::kAuto, PictureMode::kKitty, 10, 20},
+      {true, false, 64, 128, P::kAuto, PictureMode::kKitty, 64, 128},      // the largest plausible
+      {false, true, 0, 0, P::kAuto, PictureMode::kSixel, 0, 0},            // not told: a VT340's, later
+      {true, false, 6500, 6500, P::kAuto, PictureMode::kQuadrants, 0, 0},  // kitty replying 6;6500;6500t
+      {false, true, 2365, 2365, P::kAuto, PictureMode::kQuadrants, 0, 0},  // sixel replying 6;2365;2365t
+      {false, true, 65535, 65535, P::kAuto, PictureMode::kQuadrants, 0, 0},
+      {false, true, 819, 2621, P::kAuto, PictureMode::kQuadrants, 0, 0},  // TIOCGWINSZ's 65535 pixels
+      {false, true, 65, 20, P::kAuto, PictureMode::kQuadrants, 0, 0},
+      {false, true, 10, 129, P::kAuto, PictureMode::kQuadrants, 0, 0},
+      {true, false, 1, 20, P::kAuto, PictureMode::kQuadrants, 0, 0},
+      {true, false, 10, 0, P::kAuto, PictureMode::kQuadrants, 0, 0},
+      {false, true, 6500, 6500, P::kSixel, PictureMode::kSixel, 0, 0},  // asked for by name: kept
+  };
+  for (const Case& c : cases) {
+    ProbeAnswers a;
+    a.answered = true;
+    a.kitty = c.kitty;
+    a.sixel = c.sixel;
+    a.cell_width_px = c.width;
+    a.cell_height_px = c.height;
+    const TermLook look = ChooseLook(utf8, a, c.option);
+    EXPECT_EQ(look.pictures, c.want) << c.width << "x" << c.height;
+    EXPECT_EQ(look.cell_width_px, c.used_width) << c.width << "x" << c.height;
+    EXPECT_EQ(look.cell_height_px, c.used_height) << c.width << "x" << c.height;
+  }
+}
+
 TEST(TerminalLook, OnTheLinuxConsoleWhatItsFontLacksFallsBack) {
   TermEnvironment console;
   console.term = "linux";

@@ -43,6 +43,8 @@ class TestHost : public pc::Host {
     trace.push_back(event);
     trace_us.push_back(us);
   }
+  std::vector<std::string> notes;  // lines for the person running the program
+  void Note(const std::string& line) override { notes.push_back(line); }
   int Count(const std::string& event) const {
     int n = 0;
     for (const std::string& e : trace) n += e == event;

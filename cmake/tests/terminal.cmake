@@ -22,6 +22,15 @@ foreach(terminal xterm kitty)
   set_tests_properties(terminal.pictures.${terminal} PROPERTIES LABELS terminal TIMEOUT 900)
 endforeach()
 
+# The terminal front-end on a pseudo-terminal driven by the test: sizes no
+# terminal has, a terminal that stops reading, answers that trickle in.
+add_executable(hostile_terminal_tests tests/terminal/hostile_terminal_test.cpp)
+target_compile_options(hostile_terminal_tests PRIVATE ${GVH_WARNINGS})
+target_link_libraries(hostile_terminal_tests PRIVATE GTest::gtest GTest::gtest_main util)
+target_compile_definitions(hostile_terminal_tests PRIVATE GVH_BINARY="$<TARGET_FILE:glimmervoxhaven>")
+add_dependencies(hostile_terminal_tests glimmervoxhaven)
+gtest_discover_tests(hostile_terminal_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS terminal TIMEOUT 300)
+
 # The VGA's own colours in a plain xterm, by 24-bit colours or by its palette
 # set and given back, under an Xvfb of its own.
 add_executable(png_colours tests/terminal/png_colours.cpp)

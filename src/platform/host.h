@@ -37,6 +37,9 @@ class Host {
   virtual void Ending(int /*status*/) {}
   // Last call before the process ends: restoring the terminal, closing the trace.
   virtual void Exiting(int /*status*/) {}
+  // A line for the person running the program (what the virtual PC left alone
+  // and why); by default on standard error at once.
+  virtual void Note(const std::string& line);
 };
 
 // The host that the machine serves; set once before the magazine starts.

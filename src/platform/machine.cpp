@@ -7,6 +7,7 @@
 #include "platform/machine.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -36,6 +37,10 @@ Machine& M() { return machine; }
 
 uint64_t Now() { return machine.host != nullptr ? machine.host->NowUs() : 0; }
 
+void Note(const std::string& line) {
+  if (machine.host != nullptr) machine.host->Note(line);
+}
+
 void Trace(const std::string& event) {
   if (machine.host != nullptr) machine.host->Trace(Now(), event);
 }
@@ -45,6 +50,8 @@ void BreakKeyboardStreak() { machine.keyboard_was_empty = false; }
 bool InTimerInterrupt() { return in_timer_interrupt; }
 
 }  // namespace internal
+
+void Host::Note(const std::string& line) { std::fprintf(stderr, "glimmervoxhaven: %s\n", line.c_str()); }
 
 using internal::M;
 

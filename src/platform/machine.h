@@ -47,6 +47,8 @@ struct Machine {
 Machine& M();
 uint64_t Now();
 void Trace(const std::string& event);
+// A line for the person running the program, through the host.
+void Note(const std::string& line);
 void BreakKeyboardStreak();
 // True on the thread that runs the int 1Ch chain, while it runs: the handler's
 // port writes are not polls of the program and leave its spin tracking alone

@@ -423,7 +423,7 @@ TEST(Record, RefusesBadRequestsBeforeAnythingRuns) {
       {"", headless + "--record=show.avi", "", "show.avi: unknown extension (use .mkv, .mp4, .webm, .gif)", {}},
       {"", headless + "--record=show", "", "unknown extension", {}},
       {"", headless + "--record=no/such/folder/show.mkv", "", "No such file or directory", {}},
-      {"", headless + "--record=taken.mkv", "mkdir taken.mkv && ", "taken.mkv: is not a regular file", {"taken.mkv"}},
+      {"", headless + "--record=taken.mkv", "mkdir taken.mkv && ", "the recording taken.mkv is a folder", {"taken.mkv"}},
       {"", "--headless=run.script --record=trace.txt.mkv --trace=trace.txt.mkv", "", "is the same file as the trace", {}},
       {"", headless + "--record=run.script", "", "the recording run.script is the same file as the script", {}},
       {"", "--record=show.mkv", "", "--record needs --headless=SCRIPT", {}},

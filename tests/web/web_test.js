@@ -735,6 +735,26 @@ async function conditions(browser, url) {
   });
   await page.close();
 
+  // A run begun while the tab is hidden: its clock stands at 0 (not below)
+  // until the tab shows, then runs on from there.
+  page = await browser.newPage();
+  await page.goto(url, { waitUntil: 'load' });
+  await b.waitFor(page, 'the start screen', () => window.glimmervoxhaven.state === 'start');
+  const front = await browser.newPage();
+  await front.bringToFront();
+  await b.waitFor(page, 'the tab to be hidden', () => document.hidden);
+  await page.evaluate(() => document.getElementById('stage').click());
+  await b.waitFor(page, 'the run to begin while hidden', () => window.glimmervoxhaven.state === 'running');
+  const hiddenClock = await page.evaluate(() => window.glimmervoxhaven.runMs());
+  check('a run begun in a hidden tab has its clock at 0', hiddenClock === 0, String(hiddenClock));
+  await page.bringToFront();
+  await front.close();
+  await checkEventually(page, 'shown, the run begun hidden has its clock run on from 0', () => {
+    const ms = window.glimmervoxhaven.runMs();
+    return !document.hidden && ms > 0 ? { ms } : null;
+  });
+  await page.close();
+
   // An older browser: no Web Audio, and no OffscreenCanvas (the page draws the canvas itself).
   page = await browser.newPage();
   await page.evaluateOnNewDocument(() => {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "frontends/common/shown_text.h"
 
@@ -60,21 +61,80 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-}  // namespace
-
-bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error) {
-  if (!MayReplace(path, error)) return false;
-  std::string temporary;
-  const int fd = CreateTemporary(path, temporary);
-  if (fd < 0) {
-    error = ShownPath(path) + ": " + std::strerror(errno);
+// The screen-save file's name: "KVX$SV." and a depth of 1 or more, no leading zero.
+bool IsSaveFileName(const std::string& name) {
+  const std::string prefix = "KVX$SV.";
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 || name[prefix.size()] == '0') {
     return false;
   }
-  int failure = WriteAll(fd, bytes) ? 0 : errno;
-  if (::close(fd) != 0 && failure == 0) failure = errno;
-  if (failure == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) failure = errno;
-  if (failure == 0) return true;
-  ::unlink(temporary.c_str());
-  error = ShownPath(path) + ": " + std::strerror(failure);
-  return false;
+  return name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
+
+}  // namespace
+
+bool CheckOutputPath(const std::string& role, const std::string& path, std::string& error) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) {
+    const char* what = S_ISFIFO(info.st_mode)  ? "a pipe"
+                       : S_ISDIR(info.st_mode) ? "a folder"
+                       : S_ISSOCK(info.st_mode) ? "a socket"
+                                                : "not a regular file";
+    error = role + " " + ShownPath(path) + " is " + what + "; nothing was written";
+    return false;
+  }
+  std::error_code code;
+  const std::filesystem::path where = std::filesystem::weakly_canonical(std::filesystem::absolute(path, code), code);
+  const std::filesystem::path here = std::filesystem::weakly_canonical(std::filesystem::current_path(code), code);
+  if (!where.empty() && where.parent_path() == here && IsSaveFileName(where.filename().string())) {
+    error = role + " " + ShownPath(path) + " is the magazine's own screen-save file; nothing was written";
+    return false;
+  }
+  return true;
+}
+
+std::FILE* OpenOutputStream(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode))) {
+    ::close(fd);
+    errno = ENXIO;
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "w");
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
+bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error) {
+  return ReplaceFiles({{path, bytes}}, error);
+}
+
+bool ReplaceFiles(const std::vector<std::pair<std::string, std::string_view>>& files, std::string& error) {
+  for (const auto& file : files) {
+    if (!MayReplace(file.first, error)) return false;
+  }
+  // Every file whole under its temporary name first; then the renames.
+  std::vector<std::string> temporaries;
+  const auto fail = [&](const std::string& path, int failure, size_t renamed) {
+    for (size_t i = 0; i < temporaries.size(); ++i) {
+      ::unlink(i < renamed ? files[i].first.c_str() : temporaries[i].c_str());
+    }
+    error = ShownPath(path) + ": " + std::strerror(failure);
+    return false;
+  };
+  for (const auto& [path, bytes] : files) {
+    std::string temporary;
+    const int fd = CreateTemporary(path, temporary);
+    if (fd < 0) return fail(path, errno, 0);
+    temporaries.push_back(temporary);
+    int failure = WriteAll(fd, bytes) ? 0 : errno;
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure != 0) return fail(path, failure, 0);
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (::rename(temporaries[i].c_str(), files[i].first.c_str()) != 0) return fail(files[i].first, errno, i);
+  }
+  return true;
 }

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "frontends/common/host_keys.h"
@@ -33,6 +33,30 @@ std::string Environment(const char* name) {
   return value != nullptr ? value : "";
 }
 
+// The settings file xdg-user-dirs writes is a few hundred bytes; more than this
+// is no such file, and only a regular file is read (a pipe or a device named
+// there would hold or flood the key that asked).
+constexpr size_t kMostUserDirsBytes = 64 * 1024;
+
+std::string ReadSmallFile(const std::string& path) {
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return text;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    char buffer[4096];
+    ssize_t n;
+    while (text.size() < kMostUserDirsBytes && (n = ::read(fd, buffer, sizeof buffer)) != 0) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      text.append(buffer, static_cast<size_t>(n));
+    }
+    if (text.size() > kMostUserDirsBytes) text.resize(kMostUserDirsBytes);
+  }
+  ::close(fd);
+  return text;
+}
+
 // XDG_PICTURES_DIR="$HOME/Pictures" or ="/absolute/path", as xdg-user-dirs
 // writes user-dirs.dirs; anything else there is not ours to guess at.
 std::string PicturesFromUserDirs() {
@@ -40,7 +64,7 @@ std::string PicturesFromUserDirs() {
   std::string config = Environment("XDG_CONFIG_HOME");
   if (config.empty() || config[0] != '/') config = home.empty() ? "" : home + "/.config";
   if (config.empty()) return "";
-  std::ifstream in(config + "/user-dirs.dirs");
+  std::istringstream in(ReadSmallFile(config + "/user-dirs.dirs"));
   const std::string key = "XDG_PICTURES_DIR=\"";
   for (std::string line; std::getline(in, line);) {
     const size_t start = line.find_first_not_of(" \t");

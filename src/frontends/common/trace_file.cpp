@@ -6,14 +6,16 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "frontends/common/output_file.h"
 #include "frontends/common/say.h"
 #include "frontends/common/shown_text.h"
 #include "platform/host.h"
 
 bool TraceFile::Open(const std::string& path, std::string& error) {
   if (path.empty()) return true;
+  if (!CheckOutputPath("the trace", path, error)) return false;
   const std::lock_guard<std::mutex> lock(mutex_);
-  file_ = std::fopen(path.c_str(), "we");
+  file_ = OpenOutputStream(path);
   if (file_ == nullptr) {
     error = "cannot write the trace to " + ShownPath(path) + ": " + std::strerror(errno);
     return false;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frontends/common/output_file.h"
 #include "frontends/common/shown_text.h"
 
 namespace {
@@ -24,7 +25,7 @@ const char* LastError() { return std::strerror(errno != 0 ? errno : EIO); }
 }  // namespace
 
 bool WavWriter::Open(const std::string& path, int sample_rate, int channels, std::string& error) {
-  file_ = std::fopen(path.c_str(), "wbe");
+  file_ = OpenOutputStream(path);
   if (file_ == nullptr) {
     error = "cannot write the audio to " + ShownPath(path) + ": " + std::strerror(errno);
     return false;

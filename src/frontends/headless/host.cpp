@@ -43,8 +43,8 @@ void OnQuit(int signal_number) { quit_signal.store(signal_number); }
 
 class HeadlessHost final : public pc::Host {
  public:
-  HeadlessHost(const CommonOptions& common, const HeadlessOptions& options, std::vector<ScriptCommand> commands)
-      : common_(common), options_(options), commands_(std::move(commands)) {}
+  HeadlessHost(const CommonOptions& common, const HeadlessOptions& options, Script script)
+      : common_(common), options_(options), script_(std::move(script)) {}
 
   bool Open(std::string& error) {
     // The recording first: its checks (extension, codecs) come before any file is made.
@@ -111,7 +111,7 @@ class HeadlessHost final : public pc::Host {
   void Ending(int /*status*/) override {
     ending_ = true;
     // An idle or run that was still under way did not get to its end either.
-    const size_t not_run = commands_.size() - next_ + (waiting_ != Waiting::kEnd ? 1 : 0);
+    const size_t not_run = lines_ - lines_run_ + (waiting_ != Waiting::kEnd ? 1 : 0);
     if (not_run > 0) {
       Say("the magazine ended with %zu script command%s not run", not_run, not_run == 1 ? "" : "s");
     }
@@ -141,21 +141,26 @@ class HeadlessHost final : public pc::Host {
   // Carries out commands until one that lets the magazine run (idle, run) or the end.
   void RunCommands() {
     waiting_ = Waiting::kEnd;
-    while (next_ < commands_.size()) {
-      const ScriptCommand& command = commands_[next_++];
+    while (next_ < script_.commands.size()) {
+      const ScriptCommand& command = script_.commands[next_];
+      if (++done_of_next_ == command.repeat) {
+        ++next_;
+        done_of_next_ = 0;
+      }
+      ++lines_run_;
       switch (command.kind) {
         case ScriptCommand::Kind::kKeys:
-          for (const pc::Key key : command.keys) pc::PushKey(key);
+          for (uint32_t k = 0; k < command.count; ++k) pc::PushKey(script_.keys[command.first + k]);
           break;
         case ScriptCommand::Kind::kSnap:
-          if (!Snap(command.name)) pc::Terminate(pc::kOutputFailedStatus);
+          if (!Snap(script_.NameOf(command))) pc::Terminate(pc::kOutputFailedStatus);
           break;
         case ScriptCommand::Kind::kIdle:
           waiting_ = Waiting::kIdle;
           return;
         case ScriptCommand::Kind::kRun:
           waiting_ = Waiting::kRun;
-          run_end_us_ = now_us_ + command.run_ms * 1000;
+          run_end_us_ = now_us_ + uint64_t{command.RunMs()} * 1000;
           return;
       }
     }
@@ -217,8 +222,11 @@ class HeadlessHost final : public pc::Host {
 
   const CommonOptions& common_;
   const HeadlessOptions& options_;
-  std::vector<ScriptCommand> commands_;
-  size_t next_ = 0;
+  Script script_;
+  size_t lines_ = script_.Lines();
+  size_t next_ = 0;            // the command under way
+  uint32_t done_of_next_ = 0;  // how many times it was carried out already
+  size_t lines_run_ = 0;
   Waiting waiting_ = Waiting::kEnd;
   uint64_t now_us_ = 0;
   uint64_t run_end_us_ = 0;
@@ -251,12 +259,13 @@ bool ReadHeapLimit(std::optional<uint32_t>& limit, std::string& error) {
 }
 
 // Everything a run needs is checked before any output is opened.
-bool CheckRun(const CommonOptions& common, const HeadlessOptions& options, std::vector<ScriptCommand>& commands, std::optional<uint32_t>& heap_limit,
+bool CheckRun(const CommonOptions& common, const HeadlessOptions& options, Script& script,
+              std::optional<uint32_t>& heap_limit,
               std::string& error) {
   std::string text;
   if (!ReadScript(options.script_path, text, error)) return false;
   ScriptError script_error;
-  if (!ParseScript(text, commands, script_error)) {
+  if (!ParseScript(text, script, script_error)) {
     error = ShownPath(options.script_path) + ":" + std::to_string(script_error.line) + ": " + script_error.reason;
     return false;
   }
@@ -268,26 +277,24 @@ bool CheckRun(const CommonOptions& common, const HeadlessOptions& options, std::
   }
   if (!ReadHeapLimit(heap_limit, error)) return false;
   std::set<std::string> snapshot_names{"final"};
-  for (const ScriptCommand& command : commands) {
-    if (command.kind == ScriptCommand::Kind::kSnap) snapshot_names.insert(command.name);
-  }
+  snapshot_names.insert(script.names.begin(), script.names.end());
   return RefuseSharedFiles(common, options, snapshot_names, error);
 }
 
 }  // namespace
 
 int RunHeadless(const CommonOptions& common, const HeadlessOptions& options) {
-  std::vector<ScriptCommand> commands;
+  Script script;
   std::optional<uint32_t> heap_limit;
   std::string error;
-  if (!CheckRun(common, options, commands, heap_limit, error)) {
+  if (!CheckRun(common, options, script, heap_limit, error)) {
     Say("%s", error.c_str());
     return kUsageErrorStatus;
   }
   // A signal that was ignored when the run began (nohup, a shell's background
   // job) stays ignored.
   CatchEndingSignals(OnQuit, 0, IgnoredSignals::kLeaveIgnored);
-  HeadlessHost& host = MakeRunHost<HeadlessHost>(common, options, std::move(commands));
+  HeadlessHost& host = MakeRunHost<HeadlessHost>(common, options, std::move(script));
   if (!host.Open(error)) {
     Say("%s", error.c_str());
     return kUsageErrorStatus;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "frontends/common/output_file.h"
 #include "frontends/common/shown_text.h"
 
 namespace fs = std::filesystem;
@@ -75,9 +76,13 @@ bool RefuseSharedFiles(const CommonOptions& common, const HeadlessOptions& optio
   } else if (DescribeStandardInput(input)) {
     files.push_back(input);
   }
-  if (!common.trace_path.empty()) files.push_back(Describe("the trace", common.trace_path));
-  if (!options.audio_path.empty()) files.push_back(Describe("the audio", options.audio_path));
-  if (!options.record.path.empty()) files.push_back(Describe("the recording", options.record.path));
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"the trace", &common.trace_path}, {"the audio", &options.audio_path}, {"the recording", &options.record.path}};
+  for (const auto& [role, path] : outputs) {
+    if (path->empty()) continue;
+    if (!CheckOutputPath(role, *path, error)) return false;
+    files.push_back(Describe(role, *path));
+  }
   for (size_t i = 0; i < files.size(); ++i) {
     for (size_t j = i + 1; j < files.size(); ++j) {
       if (Same(files[i], files[j])) {

@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 
 #include "frontends/common/pc_keys.h"
 #include "frontends/common/shown_text.h"
@@ -94,40 +97,68 @@ bool ReadScript(const std::string& path, std::string& text, std::string& error) 
   return true;
 }
 
-bool ParseScript(const std::string& text, std::vector<ScriptCommand>& commands, ScriptError& error) {
-  std::istringstream in(text);
-  std::string line;
+namespace {
+
+// What a script counts as blank space between and around words.
+constexpr char kBlank[] = " \t\f\v\r";
+
+// Adds a command, as one more of the last when it is alike (idle, or run for as long).
+void Add(Script& script, const ScriptCommand& command) {
+  if (!script.commands.empty()) {
+    ScriptCommand& last = script.commands.back();
+    const bool alike = last.kind == command.kind && last.repeat < UINT32_MAX &&
+                       (command.kind == ScriptCommand::Kind::kIdle ||
+                        (command.kind == ScriptCommand::Kind::kRun && last.first == command.first));
+    if (alike) {
+      ++last.repeat;
+      return;
+    }
+  }
+  script.commands.push_back(command);
+}
+
+}  // namespace
+
+bool ParseScript(const std::string& text, Script& script, ScriptError& error) {
+  script = Script{};
   int number = 0;
-  while (std::getline(in, line)) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view whole(text.data() + at, end - at);
+    at = end + 1;
     ++number;
+    const size_t first = whole.find_first_not_of(kBlank);
+    if (first == std::string_view::npos || whole[first] == '#') continue;
+    std::string line(whole);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
     std::istringstream words(line.substr(first));
     std::string verb;
     words >> verb;
     ScriptCommand command;
-    command.line = number;
     const auto fail = [&](const std::string& reason) {
       error = ScriptError{number, reason};
       return false;
     };
     if (verb == "key") {
       command.kind = ScriptCommand::Kind::kKeys;
+      command.first = static_cast<uint32_t>(script.keys.size());
       std::string name;
       while (words >> name) {
         const auto keys = KeysForName(name);
         if (!keys) return fail("unknown key name '" + Shown(name) + "'");
-        command.keys.insert(command.keys.end(), keys->begin(), keys->end());
+        script.keys.insert(script.keys.end(), keys->begin(), keys->end());
       }
-      if (command.keys.empty()) return fail("key needs at least one key name");
+      command.count = static_cast<uint32_t>(script.keys.size() - command.first);
+      if (command.count == 0) return fail("key needs at least one key name");
     } else if (verb == "type") {
       command.kind = ScriptCommand::Kind::kKeys;
+      command.first = static_cast<uint32_t>(script.keys.size());
       const size_t start = line.find("type", first) + 4;
       const std::string typed = start < line.size() ? line.substr(start + 1) : "";
       std::string reason;
-      if (!TypeKeys(typed, command.keys, reason)) return fail(reason);
-      if (command.keys.empty()) return fail("type needs some text");
+      if (!TypeKeys(typed, script.keys, reason)) return fail(reason);
+      command.count = static_cast<uint32_t>(script.keys.size() - command.first);
+      if (command.count == 0) return fail("type needs some text");
     } else if (verb == "idle") {
       command.kind = ScriptCommand::Kind::kIdle;
     } else if (verb == "run") {
@@ -136,19 +167,22 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& commands, 
       words >> ms;
       const std::optional<long> n = Number(ms);
       if (!n) return fail("run needs a number of milliseconds");
-      command.run_ms = static_cast<uint64_t>(*n);
+      command.first = static_cast<uint32_t>(*n);
     } else if (verb == "snap") {
       command.kind = ScriptCommand::Kind::kSnap;
-      words >> command.name;
-      if (!SafeSnapshotName(command.name)) {
-        return fail("snap needs a plain name (letters, digits, '-', '_', '.')");
-      }
+      std::string name;
+      words >> name;
+      if (!SafeSnapshotName(name)) return fail("snap needs a plain name (letters, digits, '-', '_', '.')");
+      command.first = static_cast<uint32_t>(script.names.size());
+      script.names.push_back(name);
     } else {
       return fail("unknown command '" + Shown(verb) + "'");
     }
     std::string rest;
     if (verb != "key" && verb != "type" && (words >> rest)) return fail("unexpected '" + Shown(rest) + "'");
-    commands.push_back(std::move(command));
+    Add(script, command);
   }
+  script.commands.shrink_to_fit();
+  script.keys.shrink_to_fit();
   return true;
 }

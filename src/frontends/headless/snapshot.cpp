@@ -47,5 +47,6 @@ bool WriteSnapshot(const std::string& dir, const std::string& name, std::string&
     error = base + ".png: " + error;
     return false;
   }
-  return ReplaceFile(base + ".txt", SnapshotText(screen), error) && ReplaceFile(base + ".png", png, error);
+  const std::string text = SnapshotText(screen);
+  return ReplaceFiles({{base + ".txt", text}, {base + ".png", png}}, error);
 }

@@ -8,5 +8,5 @@
 #include "platform/host.h"
 
 std::string SnapshotText(const pc::Screen& screen);
-// False with a reason in `error` when a file cannot be written.
+// Both files or neither; false with a reason in `error` when one cannot be written.
 bool WriteSnapshot(const std::string& dir, const std::string& name, std::string& error);

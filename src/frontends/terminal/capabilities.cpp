@@ -78,6 +78,11 @@ std::set<char32_t> ConsoleFont() {
 
 }  // namespace
 
+bool PlausibleCell(int width_px, int height_px) {
+  return width_px >= kMinCellPx && width_px <= kMaxCellWidthPx && height_px >= kMinCellPx &&
+         height_px <= kMaxCellHeightPx;
+}
+
 TermEnvironment ReadTermEnvironment() {
   TermEnvironment e;
   e.term = Env("TERM");
@@ -179,14 +184,21 @@ TermLook ChooseLook(const TermEnvironment& e, const ProbeAnswers& answers, Termi
     look.charset.font_known = true;
     look.charset.font = e.console_font;
   }
-  look.cell_width_px = answers.cell_width_px;
-  look.cell_height_px = answers.cell_height_px;
+  // A cell size that cannot be is not used; an image is then not trusted to
+  // fit either (asked for by name, it gets a VT340's cells).
+  const bool told = answers.cell_width_px != 0 || answers.cell_height_px != 0;
+  const bool plausible = PlausibleCell(answers.cell_width_px, answers.cell_height_px);
+  if (plausible) {
+    look.cell_width_px = answers.cell_width_px;
+    look.cell_height_px = answers.cell_height_px;
+  }
   look.colour_registers = answers.colour_registers > 0 ? answers.colour_registers : 256;
+  const bool images = !told || plausible;
   if (pictures != TerminalOptions::Pictures::kAuto) {
     look.pictures = Forced(pictures);
-  } else if (answers.kitty) {
+  } else if (answers.kitty && images) {
     look.pictures = PictureMode::kKitty;
-  } else if (answers.sixel) {
+  } else if (answers.sixel && images) {
     look.pictures = PictureMode::kSixel;
   } else if (DrawsSextants(answers)) {
     look.pictures = PictureMode::kSextants;

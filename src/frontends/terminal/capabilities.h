@@ -53,7 +53,7 @@ struct TermLook {
   bool light_background = false;  // the terminal's own background (for NO_COLOR pictures)
   Charset charset;
   PictureMode pictures = PictureMode::kHalves;
-  int cell_width_px = 0, cell_height_px = 0;  // 0: not known
+  int cell_width_px = 0, cell_height_px = 0;  // 0: not known (always plausible when known)
   int colour_registers = 256;                 // sixel
 };
 
@@ -81,6 +81,14 @@ struct ProbeAnswers {
   int palette_entries = 0;     // the highest palette entry OSC 4 answered for, plus one
   int background_luma = -1;    // OSC 11: how light the terminal's background is, 0..255
 };
+
+// The cell sizes a terminal may have, in pixels. The terminal tells its own
+// (or the kernel's window size does); whatever is outside is no cell size but
+// a fault or a hostile answer, taken as none.
+constexpr int kMinCellPx = 2;
+constexpr int kMaxCellWidthPx = 64;
+constexpr int kMaxCellHeightPx = 128;
+bool PlausibleCell(int width_px, int height_px);
 
 // Reads TERM, COLORTERM, NO_COLOR, terminfo and the locale's codeset.
 TermEnvironment ReadTermEnvironment();

@@ -8,6 +8,12 @@
 #include <cstdint>
 #include <vector>
 
+// The most cells the magazine draws on: a larger terminal gets it in a centred
+// area of this size: twice what a mosaic of every frame-buffer pixel needs,
+// and a bound on the work and memory of a frame whatever size a terminal claims.
+constexpr int kMaxDrawnColumns = 640;
+constexpr int kMaxDrawnRows = 400;
+
 struct TermCell {
   char32_t glyph = U' ';
   uint32_t fg = 0;  // 0xRRGGBB, or an index (256, 16 or console colours)

@@ -114,10 +114,13 @@ class TerminalHost final : public pc::Host {
     if (!EnterTerminalMode(error)) return false;
     std::string typed;
     // The screen as it stands (the text page after the reset) while the terminal is asked.
-    look_ = FindLook(options_.pictures, typed, [this](const TermLook& look) {
+    look_ = FindLook(options_.pictures, typed, answer_awaited_, [this](const TermLook& look) {
       ReadSize();
+      const DrawnArea area = AreaFor(columns_, rows_);
+      output_.origin_column = area.left;
+      output_.origin_row = area.top;
       std::string out = "\x1b[0m\x1b[2J";
-      EncodeFrame(output_, ComposeFrame(pc::CurrentScreen(), columns_, rows_, look), out, look);
+      EncodeFrame(output_, ComposeFrame(pc::CurrentScreen(), area.columns, area.rows, look), out, look);
       WriteFrame(out);
     });
     Forget();  // drawn again with what the answers say
@@ -159,6 +162,9 @@ class TerminalHost final : public pc::Host {
     trace_.Write(us, event);
   }
 
+  // Said after the run, with the screenshots' notes: the screen is the magazine's meanwhile.
+  void Note(const std::string& line) override { screenshot_notes_.push_back(line); }
+
   void Exiting(int /*status*/) override {
     StopAudioOut();
     Write(EndTitleNote(title_note_, UINT64_MAX));
@@ -199,7 +205,9 @@ class TerminalHost final : public pc::Host {
     if (!copy_.Matches(pc::CurrentScreen())) {
       deadline = std::min(deadline, std::max(pc::RetraceStartUs(presented_frame_ + 1), next_present_us_));
     }
-    if (DecodePending(decoder_)) deadline = std::min(deadline, last_byte_us_ + kEscapeTimeoutUs);
+    if (DecodePending(decoder_)) {
+      deadline = std::min(deadline, AnswerAwaited(now) ? kAnswerDeadlineUs : last_byte_us_ + kEscapeTimeoutUs);
+    }
     if (ComposePending(decoder_)) deadline = std::min(deadline, last_byte_us_ + kComposeTimeoutUs);
     return std::max(deadline, now);
   }
@@ -280,7 +288,16 @@ class TerminalHost final : public pc::Host {
     }
     paused_us_ += MonotonicUs() - paused_at;
     decoder_ = InputDecoder{};
+    answer_awaited_ = false;  // what came meanwhile was read and dropped
     Forget();
+  }
+
+  // The terminal was still answering the probe when it ended: until its
+  // primary attributes come, or the deadline, its bytes are told from keys
+  // by their sequences alone, however slowly they come.
+  bool AnswerAwaited(uint64_t now) {
+    if (answer_awaited_ && (decoder_.primary_answers > 0 || now >= kAnswerDeadlineUs)) answer_awaited_ = false;
+    return answer_awaited_;
   }
 
   // What the terminal shows is not known any more: the next frame clears the
@@ -303,8 +320,11 @@ class TerminalHost final : public pc::Host {
       last_byte_us_ = NowUs();
     }
     if (n < 0 && errno == EIO) Hangup();
-    if (DecodePending(decoder_) && NowUs() >= last_byte_us_ + kEscapeTimeoutUs) DecodeTimeout(decoder_, keys_);
-    if (ComposePending(decoder_) && NowUs() >= last_byte_us_ + kComposeTimeoutUs) ComposeTimeout(decoder_, keys_);
+    const uint64_t now = NowUs();
+    if (DecodePending(decoder_) && !AnswerAwaited(now) && now >= last_byte_us_ + kEscapeTimeoutUs) {
+      DecodeTimeout(decoder_, keys_);
+    }
+    if (ComposePending(decoder_) && now >= last_byte_us_ + kComposeTimeoutUs) ComposeTimeout(decoder_, keys_);
     if (TakeSuspendKeys(keys_)) {
       SuspendTerminal();  // back here once the job runs again (or was never stopped)
       TakeSignals();
@@ -339,9 +359,13 @@ class TerminalHost final : public pc::Host {
       out += look_.pictures == PictureMode::kKitty ? "\x1b[0m\x1b[2J" + std::string(kKittyDeleteAll) : "\x1b[0m\x1b[2J";
       clear_screen_ = false;
     }
-    EncodeFrame(output_, ComposeFrame(screen, columns_, rows_, look_), out, look_);
+    // A terminal larger than the largest drawn area gets it centred.
+    const DrawnArea area = AreaFor(columns_, rows_);
+    output_.origin_column = picture_.origin_column = area.left;
+    output_.origin_row = picture_.origin_row = area.top;
+    EncodeFrame(output_, ComposeFrame(screen, area.columns, area.rows, look_), out, look_);
     if (image) {
-      EncodePicture(picture_, screen, look_, columns_, rows_, out);
+      EncodePicture(picture_, screen, look_, area.columns, area.rows, out);
       output_.at_column = output_.at_row = -1;  // an image moves the cursor
     }
     WriteFrame(out);
@@ -352,28 +376,23 @@ class TerminalHost final : public pc::Host {
 
   // A frame's bytes as one synchronised update: terminals that know it show
   // the frame at once, and are out of the update before the program waits.
+  // (One cut off stays open for the way out to end.)
   void WriteFrame(const std::string& bytes) {
     if (bytes.empty()) return;
     MarkFrameOpen(true);
-    Write(kFrameStart + bytes + kFrameEnd);
-    MarkFrameOpen(false);
+    if (Write(kFrameStart + bytes + kFrameEnd)) MarkFrameOpen(false);
   }
 
-  void Write(const std::string& bytes) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    // A stop in the middle leaves the rest of the frame unwritten: the shell
-    // has the screen, and the whole frame is drawn anew on SIGCONT.
-    while (left > 0 && terminal_alive_ && !TerminalSuspended()) {
-      const ssize_t n = ::write(STDOUT_FILENO, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        terminal_alive_ = false;
-        break;
-      }
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
+  // A stop in the middle leaves the rest of the frame unwritten: the shell
+  // has the screen, and the whole frame is drawn anew on SIGCONT. An ending
+  // signal stops the wait for a terminal that does not read; on the way out
+  // after one, the wait is bounded. True when all of it went out.
+  bool Write(const std::string& bytes) {
+    if (!terminal_alive_ || TerminalSuspended() || bytes.empty()) return bytes.empty();
+    const WriteEnd end = WriteTerminal(bytes, interrupted_ ? kLeaveDeadlineMs : -1);
+    if (end == WriteEnd::kGone) terminal_alive_ = false;
+    if (end != WriteEnd::kAll) NoteOutputCut();
+    return end == WriteEnd::kAll;
   }
 
   const CommonOptions& common_;
@@ -389,8 +408,9 @@ class TerminalHost final : public pc::Host {
   bool terminal_alive_ = true;
   bool interrupted_ = false;  // ended by a signal or from the size message: no closing page
   InputDecoder decoder_;
+  bool answer_awaited_ = false;
   std::vector<pc::Key> keys_;
-  std::vector<std::string> screenshot_notes_;  // said on standard error after the run
+  std::vector<std::string> screenshot_notes_;  // said on standard error after the run (other notes too)
   TermLook look_;
   TermOutput output_;
   PictureOutput picture_;

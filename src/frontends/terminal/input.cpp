@@ -241,6 +241,11 @@ void StartSequence(InputDecoder& d, State state) {
   d.parameter_count = 0;
 }
 
+// The end of a CSI sequence: the primary attributes answer (CSI ? ... c) is counted.
+void NoteAnswer(InputDecoder& d, uint8_t final_byte) {
+  if (final_byte == 'c' && d.parameter_count > 0 && d.parameters[0] == '?') ++d.primary_answers;
+}
+
 bool AddParameter(InputDecoder& d, uint8_t byte) {
   if (d.parameter_count == InputDecoder::kMaxParameterBytes) return false;
   d.parameters[d.parameter_count++] = byte;
@@ -293,6 +298,7 @@ bool Step(InputDecoder& d, uint8_t b, std::vector<pc::Key>& keys) {
       } else if (b >= 0x20 && b <= 0x3F) {
         if (!AddParameter(d, b)) d.state = State::kSkip;
       } else if (b >= 0x40 && b <= 0x7E) {
+        NoteAnswer(d, b);
         FinishCsi(d, b, keys);
         d.state = State::kGround;
       } else {
@@ -321,6 +327,7 @@ bool Step(InputDecoder& d, uint8_t b, std::vector<pc::Key>& keys) {
 
     case State::kSkip:  // an over-long sequence: swallowed up to its final byte
       if (b >= 0x20 && b <= 0x3F) return true;
+      NoteAnswer(d, b);
       d.state = State::kGround;
       return b >= 0x40 && b <= 0x7E;
 

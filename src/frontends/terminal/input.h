@@ -24,6 +24,7 @@ struct InputDecoder {
   // the code so far, modulo 256, as the BIOS keeps it until Alt is let go.
   int compose_digits = 0;
   int compose_code = 0;
+  int primary_answers = 0;  // the terminal's primary device attributes seen (CSI ? ... c)
 };
 
 // How long a lone Escape waits for the rest of a sequence before it counts as
@@ -40,6 +41,12 @@ constexpr pc::Key kSuspendKey = pc::CtrlLetterKey('z');
 // Feeds one byte; appends the keys it completes (none, one or two) to `keys`.
 void DecodeByte(InputDecoder& decoder, uint8_t byte, std::vector<pc::Key>& keys);
 void DecodeBytes(InputDecoder& decoder, const uint8_t* bytes, size_t count, std::vector<pc::Key>& keys);
+// How long after the probe a late answer is still awaited: while it is, a
+// sequence under way waits for its next byte however long that takes (a slow
+// terminal's answer is dropped whole, never taken for keys), until the
+// primary attributes, which come last, have come.
+constexpr uint64_t kAnswerDeadlineUs = 10000000;
+
 // No byte came for kEscapeTimeoutUs: a pending Escape becomes the Escape key
 // (ESC [ and ESC O become Alt+[ and Alt+O); an unfinished sequence is dropped.
 void DecodeTimeout(InputDecoder& decoder, std::vector<pc::Key>& keys);

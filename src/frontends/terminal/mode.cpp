@@ -3,9 +3,12 @@
 #include "frontends/terminal/mode.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -45,21 +48,58 @@ static struct {
   std::atomic<uint64_t> stopped_us{0};     // time spent stopped, not yet taken
   char leave_extra[64] = {};  // RestoreOnLeave's bytes
   volatile sig_atomic_t leave_extra_length = 0;
+  std::atomic<int> output_cut{0};  // a write stopped inside a sequence
+  // Our own open file description of the terminal, non-blocking (the shell's,
+  // on standard output, keeps its blocking mode).
+  int out_fd = STDOUT_FILENO;
   int wake_pipe[2] = {-1, -1};
   bool handlers_installed = false;
   struct sigaction previous_crash[NSIG] {};
   alignas(16) char alternate_stack[64 * 1024] = {};
 } state = {};
 
-// Async-signal-safe: write(2) only, errno kept.
-void WriteRaw(const char* text, size_t length) {
-  while (length > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, text, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text += n;
-    length -= static_cast<size_t>(n);
+int64_t NowMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Waits until the terminal takes more, a signal wakes us, or `deadline_ms`
+// (-1: none); true when it may take more.
+bool WaitForOutputRoom(int64_t deadline_ms) {
+  int timeout = -1;
+  if (deadline_ms >= 0) {
+    const int64_t left = deadline_ms - NowMs();
+    if (left <= 0) return false;
+    timeout = static_cast<int>(left);
   }
+  pollfd fds[2] = {{state.out_fd, POLLOUT, 0}, {state.wake_pipe[0], POLLIN, 0}};
+  const int ready = ::poll(fds, state.wake_pipe[0] >= 0 ? 2 : 1, timeout);
+  if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
+    char buffer[64];
+    while (::read(state.wake_pipe[0], buffer, sizeof buffer) > 0) {
+    }
+  }
+  return ready != 0 || deadline_ms < 0;
+}
+
+// Async-signal-safe (write, poll, clock_gettime; errno kept): as much as the
+// terminal takes before the deadline.
+void WriteRaw(const char* text, size_t length) {
+  const int saved_errno = errno;
+  const int64_t deadline_ms = NowMs() + kLeaveDeadlineMs;
+  while (length > 0) {
+    const ssize_t n = ::write(state.out_fd, text, length);
+    if (n > 0) {
+      text += n;
+      length -= static_cast<size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      if (!WaitForOutputRoom(deadline_ms)) break;
+    } else {
+      break;
+    }
+  }
+  errno = saved_errno;
 }
 
 void Wake() {
@@ -91,6 +131,8 @@ uint64_t MonotonicUs() {
 }
 
 void WriteLeave() {
+  // CAN ends a sequence or image the terminal was left inside.
+  if (state.output_cut.load() != 0) WriteRaw("\x18", 1);
   if (state.frame_open.exchange(0) != 0) WriteRaw(kFrameEnd, sizeof kFrameEnd - 1);
   WriteRaw(kLeaveSequence, sizeof kLeaveSequence - 1);
   WriteRaw(state.leave_extra, static_cast<size_t>(state.leave_extra_length));
@@ -146,9 +188,29 @@ void Handle(int signal_number, void (*handler)(int), struct sigaction* previous)
   ::sigaction(signal_number, &action, previous);
 }
 
+// A descriptor of the terminal of our own, so that writes to it can be
+// non-blocking without changing the mode of the one the shell shares.
+void OpenOutput() {
+  struct stat out {};
+  if (::fstat(STDOUT_FILENO, &out) != 0) return;
+  char name[256];
+  const bool named = ::ttyname_r(STDOUT_FILENO, name, sizeof name) == 0;
+  for (const char* path : {static_cast<const char*>(named ? name : nullptr), "/proc/self/fd/1"}) {
+    if (path == nullptr) continue;
+    const int fd = ::open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == out.st_rdev) {
+      state.out_fd = fd;
+      return;
+    }
+    if (fd >= 0) ::close(fd);
+  }
+}
+
 void InstallHandlers() {
   if (state.handlers_installed) return;
   state.handlers_installed = true;
+  OpenOutput();
   if (::pipe(state.wake_pipe) == 0) {
     for (const int fd : state.wake_pipe) {
       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -219,8 +281,33 @@ void LeaveTerminalMode() {
   if (state.active.exchange(0) == 0) return;
   if (state.suspended.load() != 0) return;  // put back when it stopped, and not taken since
   WriteLeave();
-  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &state.saved);
+  // At once: waiting for the output to drain would wait for ever on a
+  // terminal that does not read. (Raw mode kept the output flags as they were.)
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &state.saved);
 }
+
+WriteEnd WriteTerminal(std::string_view bytes, int deadline_ms) {
+  const int64_t deadline = deadline_ms >= 0 ? NowMs() + deadline_ms : -1;
+  while (!bytes.empty()) {
+    if (deadline < 0 && state.quit_signal.load() != 0) return WriteEnd::kSignal;
+    if (state.suspended.load() != 0) return WriteEnd::kStopped;
+    const ssize_t n = ::write(state.out_fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      if (!WaitForOutputRoom(deadline)) return WriteEnd::kDeadline;
+    } else {
+      return WriteEnd::kGone;
+    }
+  }
+  return WriteEnd::kAll;
+}
+
+void NoteOutputCut() { state.output_cut.store(1); }
+
+bool QuitSignalPending() { return state.quit_signal.load() != 0; }
 
 bool TerminalSuspended() { return state.suspended.load() != 0; }
 

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Raw mode on standard input, the drawing state on standard output, and the
 // signal handlers. False, with a reason, when either is not a terminal.
@@ -30,11 +31,24 @@ void MarkFrameOpen(bool open);
 // rest on every way out, a crash included. Called before the change is made.
 void RestoreOnLeave(const char* bytes);
 
+// Writes to the terminal, waiting for room as long as it takes: with no
+// deadline (-1), until an ending signal has come (left for TakeQuitSignal) or
+// the process was stopped; with one (milliseconds from now, for the way out),
+// until then whatever came.
+enum class WriteEnd : uint8_t { kAll, kSignal, kStopped, kDeadline, kGone };
+WriteEnd WriteTerminal(std::string_view bytes, int deadline_ms = -1);
+// A write stopped midway, perhaps inside a sequence: the way out cancels it first.
+void NoteOutputCut();
+// How long the way out waits for a terminal that does not read: the modes are
+// set back regardless, and the process ends.
+constexpr int kLeaveDeadlineMs = 500;
+
 // The terminal's size in cells; false when it cannot be told.
 bool TerminalSize(int& columns, int& rows);
 
 // Signals noted by the handlers and taken by the main thread.
 int TakeQuitSignal();  // a signal that ends processes (end_signals.h); 0 when none came
+bool QuitSignalPending();  // one came and is not taken yet
 bool TakeResized();    // SIGWINCH
 bool TakeContinued();  // SIGCONT, or a stop that did not happen
 uint64_t TakeStoppedUs();  // how long the process stood stopped since last asked

@@ -125,8 +125,11 @@ MosaicBox FitMosaic(int columns, int rows, const TermLook& look) {
     case PictureMode::kAscii: box.across = 1, box.down = 1; break;
     default: box.across = 1, box.down = 2; break;
   }
-  const bool known = look.cell_width_px > 0 && look.cell_height_px > 0;
+  const bool known = PlausibleCell(look.cell_width_px, look.cell_height_px);
   const int cell_w = known ? look.cell_width_px : 1, cell_h = known ? look.cell_height_px : 2;
+  // Within the largest drawn area and plausible cells every product here fits an int.
+  columns = std::clamp(columns, 1, kMaxDrawnColumns);
+  rows = std::clamp(rows, 1, kMaxDrawnRows);
   box.columns = std::max(1, std::min(columns, rows * cell_h * 4 / (3 * cell_w)));
   box.pixel_rows = std::max(1, std::min(rows * box.down, box.columns * cell_w * 3 * box.down / (4 * cell_h)));
   box.left = (columns - box.columns) / 2;

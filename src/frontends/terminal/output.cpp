@@ -201,7 +201,7 @@ void MoveTo(TermOutput& t, int column, int row, std::string& out) {
     const int by = column - t.at_column;
     out += by == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(by) + "C";
   } else {
-    out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+    out += "\x1b[" + std::to_string(t.origin_row + row + 1) + ";" + std::to_string(t.origin_column + column + 1) + "H";
   }
   t.at_column = column;
   t.at_row = row;
@@ -230,10 +230,19 @@ void TextOrigin(int columns, int rows, int& left, int& top) {
   top = std::max(0, (rows - pc::kTextRows) / 2);
 }
 
+DrawnArea AreaFor(int columns, int rows) {
+  DrawnArea area;
+  area.columns = std::clamp(columns, 0, kMaxDrawnColumns);
+  area.rows = std::clamp(rows, 0, kMaxDrawnRows);
+  area.left = (std::max(columns, 0) - area.columns) / 2;
+  area.top = (std::max(rows, 0) - area.rows) / 2;
+  return area;
+}
+
 TermFrame ComposeFrame(const pc::Screen& screen, int columns, int rows, const TermLook& look) {
   TermFrame frame;
-  frame.columns = std::max(columns, 0);
-  frame.rows = std::max(rows, 0);
+  frame.columns = std::clamp(columns, 0, kMaxDrawnColumns);
+  frame.rows = std::clamp(rows, 0, kMaxDrawnRows);
   // Black: palette entry 0 where the palette is ours (and set), else the depth's black.
   const bool palette = look.colours == ColourDepth::kPalette;
   const bool set_palette = look.colours == ColourDepth::kConsole16 ||
@@ -248,7 +257,12 @@ TermFrame ComposeFrame(const pc::Screen& screen, int columns, int rows, const Te
   return frame;
 }
 
-void ForgetTerminal(TermOutput& terminal) { terminal = TermOutput{}; }
+void ForgetTerminal(TermOutput& terminal) {
+  TermOutput fresh;
+  fresh.origin_column = terminal.origin_column;
+  fresh.origin_row = terminal.origin_row;
+  terminal = fresh;
+}
 
 void EncodeFrame(TermOutput& t, const TermFrame& wanted, std::string& out, const TermLook& look) {
   const bool whole = t.shown.columns != wanted.columns || t.shown.rows != wanted.rows ||

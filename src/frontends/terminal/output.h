@@ -12,7 +12,14 @@
 #include "frontends/terminal/cells.h"
 #include "platform/host.h"
 
-// A terminal of `columns` x `rows` cells showing the screen: the text page, or
+// Where the magazine draws in a terminal of that size: all of it, or the
+// centred part of the largest size drawn.
+struct DrawnArea {
+  int left = 0, top = 0, columns = 0, rows = 0;
+};
+DrawnArea AreaFor(int columns, int rows);
+
+// A terminal of `columns` x `rows` cells (at most the largest drawn) showing the screen: the text page, or
 // the frame buffer at 4:3 as a cell mosaic (none when the picture goes as an
 // image or not at all), centred; black around. Colours that cannot show (the
 // foreground of a blank) are set to 0, so that equal-looking cells compare equal.
@@ -32,13 +39,15 @@ struct TermOutput {
   int8_t cursor_block = -1;
   bool palette_known = false;       // the console palette last sent
   std::array<uint32_t, 16> palette{};
+  int origin_column = 0, origin_row = 0;  // where the frame's top left cell is on the terminal
 };
 
 // Appends the bytes that turn the terminal into `wanted` (nothing when it
 // already shows it) and records `wanted` as shown. The terminal is expected in
 // the state the host sets up: autowrap off. `look` gives the colours and characters.
 void EncodeFrame(TermOutput& terminal, const TermFrame& wanted, std::string& out, const TermLook& look = {});
-// Forgets what the terminal shows (after a resize or a reset): the next frame is whole.
+// Forgets what the terminal shows (after a resize or a reset): the next frame
+// is whole. The origin stays.
 void ForgetTerminal(TermOutput& terminal);
 
 // The top rows of a frame written in line from column 1 of the cursor's row,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frontends/terminal/cells.h"
 #include "frontends/terminal/colours.h"
 #include "frontends/terminal/kitty.h"
 #include "frontends/terminal/sixel.h"
@@ -63,8 +64,8 @@ CellRect Changed(const PictureOutput& output, const pc::Screen& screen, const Pi
   return r;
 }
 
-void MoveTo(int column, int row, std::string& out) {
-  out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+void MoveTo(const PictureOutput& output, int column, int row, std::string& out) {
+  out += "\x1b[" + std::to_string(output.origin_row + row + 1) + ";" + std::to_string(output.origin_column + column + 1) + "H";
 }
 
 void EncodeSixelRect(PictureOutput& output, const pc::Screen& screen, const TermLook& look, const CellRect& r,
@@ -73,13 +74,25 @@ void EncodeSixelRect(PictureOutput& output, const pc::Screen& screen, const Term
   IndexedImage image;
   image.width = (r.end_column - r.first_column) * l.cell_width;
   image.height = (r.end_row - r.first_row) * l.cell_height;
-  image.pixels.resize(static_cast<size_t>(image.width * image.height));
+  image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+  // The frame-buffer column and row under each of the image's (-1: outside the picture).
+  std::vector<int> source_x(static_cast<size_t>(image.width)), source_y(static_cast<size_t>(image.height));
+  for (int i = 0; i < image.width; ++i) {
+    const int at = SourceAt(l, r.first_column * l.cell_width + i, l.y);
+    source_x[static_cast<size_t>(i)] = at < 0 ? -1 : at % pc::kFrameWidth;
+  }
+  for (int j = 0; j < image.height; ++j) {
+    const int at = SourceAt(l, l.x, r.first_row * l.cell_height + j);
+    source_y[static_cast<size_t>(j)] = at < 0 ? -1 : at / pc::kFrameWidth;
+  }
+  const auto source = [&](int i, int j) {
+    const int sx = source_x[static_cast<size_t>(i)], sy = source_y[static_cast<size_t>(j)];
+    return sx < 0 || sy < 0 ? -1 : sy * pc::kFrameWidth + sx;
+  };
   uint32_t uses[256] = {};
-  std::vector<int> source(image.pixels.size());
   for (int j = 0; j < image.height; ++j) {
     for (int i = 0; i < image.width; ++i) {
-      const int at = SourceAt(l, r.first_column * l.cell_width + i, r.first_row * l.cell_height + j);
-      source[static_cast<size_t>(j * image.width + i)] = at;
+      const int at = source(i, j);
       if (at >= 0) ++uses[screen.pixels[at]];
     }
   }
@@ -102,7 +115,7 @@ void EncodeSixelRect(PictureOutput& output, const pc::Screen& screen, const Term
       if (uses[e] != 0) map[static_cast<size_t>(e)] = static_cast<uint8_t>(NearestOf(registers, DacColour(*screen.dac, e)));
     }
   }
-  MoveTo(r.first_column, r.first_row, out);
+  MoveTo(output, r.first_column, r.first_row, out);
   out += SixelStart(image.width, image.height, registers);
   const bool same_rect = output.cached_rows[0] == r.first_row && output.cached_rows[1] == r.end_row &&
                          output.cached_columns[0] == r.first_column && output.cached_columns[1] == r.end_column;
@@ -110,8 +123,12 @@ void EncodeSixelRect(PictureOutput& output, const pc::Screen& screen, const Term
     out += output.cached_body;  // a fade: the same pixels, new colours
     return;
   }
-  for (size_t k = 0; k < source.size(); ++k) {
-    image.pixels[k] = static_cast<int16_t>(source[k] < 0 ? -1 : map[screen.pixels[source[k]]]);
+  for (int j = 0; j < image.height; ++j) {
+    int16_t* row = &image.pixels[static_cast<size_t>(j) * static_cast<size_t>(image.width)];
+    for (int i = 0; i < image.width; ++i) {
+      const int at = source(i, j);
+      row[i] = static_cast<int16_t>(at < 0 ? -1 : map[screen.pixels[at]]);
+    }
   }
   output.cached_body = SixelBody(image, static_cast<int>(registers.size()));
   output.cached_rows[0] = r.first_row;
@@ -141,7 +158,7 @@ void EncodeKittyRows(const PictureOutput& output, const pc::Screen& screen, cons
         p[2] = static_cast<uint8_t>(c);
       }
     }
-    MoveTo(l.first_column, row, out);
+    MoveTo(output, l.first_column, row, out);
     EncodeKittyImage(static_cast<uint32_t>(row + 1), width, l.cell_height, rgb, columns, 1, out);
   }
 }
@@ -150,18 +167,21 @@ void EncodeKittyRows(const PictureOutput& output, const pc::Screen& screen, cons
 
 PictureLayout FitPicture(int columns, int rows, const TermLook& look) {
   PictureLayout l;
-  const bool known = look.cell_width_px > 0 && look.cell_height_px > 0;
+  const bool known = PlausibleCell(look.cell_width_px, look.cell_height_px);
   l.cell_width = known ? look.cell_width_px : kDefaultCellWidth;
   l.cell_height = known ? look.cell_height_px : kDefaultCellHeight;
+  columns = std::clamp(columns, 1, kMaxDrawnColumns);
+  rows = std::clamp(rows, 1, kMaxDrawnRows);
   // A sixel image that reaches the last row scrolls xterm's screen (whatever
   // DECSET 8452 says): it keeps off that row, and is centred in the whole
   // screen as far as that lets it.
   const int usable_rows = std::max(1, look.pictures == PictureMode::kSixel ? rows - 1 : rows);
-  const int area_width = std::max(1, columns) * l.cell_width, area_height = usable_rows * l.cell_height;
-  l.width = std::max(4, std::min(area_width, area_height * 4 / 3));
+  // At most 640 x 64 by 400 x 128 pixels: an int holds them, and 4 / 3 of them.
+  const int area_width = columns * l.cell_width, area_height = usable_rows * l.cell_height;
+  l.width = std::max(4, std::min({area_width, area_height * 4 / 3, kMaxPictureSidePx}));
   l.height = l.width * 3 / 4;
-  l.x = (area_width - l.width) / 2;
-  l.y = std::max(0, std::min((std::max(1, rows) * l.cell_height - l.height) / 2, area_height - l.height));
+  l.x = std::max(0, (area_width - l.width) / 2);
+  l.y = std::max(0, std::min((rows * l.cell_height - l.height) / 2, area_height - l.height));
   l.first_column = l.x / l.cell_width;
   l.end_column = (l.x + l.width + l.cell_width - 1) / l.cell_width;
   l.first_row = l.y / l.cell_height;

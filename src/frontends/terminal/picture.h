@@ -21,7 +21,12 @@ struct PictureLayout {
   bool operator==(const PictureLayout&) const = default;
 };
 
-// At 4:3 in a terminal of that many cells; a sixel picture keeps off the last
+// The largest picture side sent, in pixels.
+constexpr int kMaxPictureSidePx = 8192;
+
+// At 4:3 in a terminal of that many cells (at most the largest drawn area),
+// in its cells when they are plausible, else a VT340's; at most
+// kMaxPictureSidePx wide; a sixel picture keeps off the last
 // row (an image reaching it would scroll the screen).
 PictureLayout FitPicture(int columns, int rows, const TermLook& look);
 
@@ -35,6 +40,7 @@ struct PictureOutput {
   std::string cached_body;
   int cached_rows[2] = {0, 0}, cached_columns[2] = {0, 0};
   std::vector<uint8_t> cached_map;  // DAC entry -> register it was sent in
+  int origin_column = 0, origin_row = 0;  // where the picture's cells start on the terminal
 };
 
 // Appends what brings the picture on the terminal up to the screen's frame

@@ -157,7 +157,10 @@ bool ParseProbeAnswers(std::string_view bytes, ProbeAnswers& answers, std::strin
       i = j + 1;
     } else if (kind == 'P' || kind == '_' || kind == ']') {
       const size_t end = StringEnd(bytes, i + 2);
-      if (end == std::string_view::npos) break;  // cut off: dropped
+      if (end == std::string_view::npos) {  // still coming: the keyboard's decoder skips the rest
+        rest.append(bytes.substr(i));
+        break;
+      }
       std::string_view body = bytes.substr(i + 2, end - i - 2);
       body = body.substr(0, body.size() - (body.back() == '\x07' ? 1 : 2));
       if (kind == 'P') ParseDcs(body, answers);
@@ -174,29 +177,13 @@ bool ParseProbeAnswers(std::string_view bytes, ProbeAnswers& answers, std::strin
   return primary;
 }
 
-namespace {
-
-bool WriteAll(const std::string& bytes) {
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
-bool AskTerminal(const std::string& questions, ProbeAnswers& answers, std::string& typed) {
-  if (!WriteAll(questions)) return false;
+bool AskTerminal(const std::string& questions, ProbeAnswers& answers, std::string& typed, bool& answering) {
+  answering = false;
+  if (WriteTerminal(questions) != WriteEnd::kAll) return false;
   std::string received;
   const uint64_t end_ms = NowMs() + kProbeTimeoutMs;
   bool done = false;
-  while (!done) {
+  while (!done && !QuitSignalPending()) {
     const uint64_t now = NowMs();
     if (now >= end_ms) break;
     pollfd fd{STDIN_FILENO, POLLIN, 0};
@@ -211,8 +198,11 @@ bool AskTerminal(const std::string& questions, ProbeAnswers& answers, std::strin
     ProbeAnswers scratch;
     std::string ignored;
     done = ParseProbeAnswers(received, scratch, ignored);
+    if (received.size() >= kMostAnswerBytes) break;  // no answer is this long; the rest is read as keys
   }
-  return ParseProbeAnswers(received, answers, typed);
+  const bool primary = ParseProbeAnswers(received, answers, typed);
+  answering = !primary && received.find('\x1b') != std::string::npos;
+  return primary;
 }
 
 void CellSizeFromKernel(ProbeAnswers& answers) {
@@ -223,20 +213,21 @@ void CellSizeFromKernel(ProbeAnswers& answers) {
   answers.cell_height_px = size.ws_ypixel / size.ws_row;
 }
 
-TermLook FindLook(TerminalOptions::Pictures pictures, std::string& typed,
+TermLook FindLook(TerminalOptions::Pictures pictures, std::string& typed, bool& answering,
                   const std::function<void(const TermLook&)>& draw_first) {
   const TermEnvironment environment = ReadTermEnvironment();
   ProbeAnswers answers;
   CellSizeFromKernel(answers);
   const bool console = IsLinuxConsole(environment);
   if (draw_first && ColoursSettled(environment)) draw_first(ChooseLook(environment, answers, pictures));
-  AskTerminal(ProbeQuestions(console, environment.multiplexer), answers, typed);
-  if (!console) WriteAll(kProbeTitleBack);
+  AskTerminal(ProbeQuestions(console, environment.multiplexer), answers, typed, answering);
+  if (!console) WriteTerminal(kProbeTitleBack);
   TermLook look = ChooseLook(environment, answers, pictures);
-  if (look.pictures == PictureMode::kSixel && !console) {
+  // (A terminal still answering the first questions is not asked more.)
+  if (look.pictures == PictureMode::kSixel && !console && !answering) {
     RestoreOnLeave(kRegistersReset);
     ProbeAnswers registers;
-    AskTerminal(RegisterQuestions(), registers, typed);
+    AskTerminal(RegisterQuestions(), registers, typed, answering);
     if (registers.colour_registers > 0) look.colour_registers = registers.colour_registers;
   }
   if (look.colours == ColourDepth::kConsole16) RestoreOnLeave(kConsolePaletteReset);

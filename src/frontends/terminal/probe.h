@@ -34,15 +34,20 @@ constexpr char kRegistersReset[] = "\x1b[?1;2S";
 bool ParseProbeAnswers(std::string_view bytes, ProbeAnswers& answers, std::string& rest);
 
 // Writes `questions` to the terminal and reads until the primary attributes
-// come back or the time is up; bytes that are no answer go to `typed`.
-bool AskTerminal(const std::string& questions, ProbeAnswers& answers, std::string& typed);
+// come back or the time is up; bytes that are no answer go to `typed` (an
+// answer still coming included, for the keyboard's decoder to skip).
+// `answering`: the time was up while the terminal was answering.
+bool AskTerminal(const std::string& questions, ProbeAnswers& answers, std::string& typed, bool& answering);
+// What the probe reads at most: far more than every answer together.
+constexpr size_t kMostAnswerBytes = 65536;
 // Everything the front-end needs to know: the environment read, the terminal
 // asked (with 256 sixel registers asked for where sixel is to be used), the
 // look chosen. What must be given back on the way out is registered with
-// RestoreOnLeave. Keys typed meanwhile go to `typed`. Where the environment
-// alone decides the colours, `draw_first` gets the look before the wait, so
-// that a terminal slow to answer (or answering nothing) shows a screen meanwhile.
-TermLook FindLook(TerminalOptions::Pictures pictures, std::string& typed,
+// RestoreOnLeave. Keys typed meanwhile go to `typed`; `answering` as
+// AskTerminal's. Where the environment alone decides the colours, `draw_first`
+// gets the look before the wait, so that a terminal slow to answer (or
+// answering nothing) shows a screen meanwhile.
+TermLook FindLook(TerminalOptions::Pictures pictures, std::string& typed, bool& answering,
                   const std::function<void(const TermLook&)>& draw_first = nullptr);
 
 // The cell size from the kernel's idea of the window (the pixel fields of TIOCGWINSZ).

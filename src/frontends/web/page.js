@@ -195,6 +195,7 @@
     audio.start();
     run.origin = performance.now();
     run.paused = 0;
+    if (run.hiddenAt !== null) run.hiddenAt = run.origin;  // begun hidden: the clock stands at 0 until shown
     run.begun = true;
     languageGroup.hidden = true;
     status.state = 'running';
