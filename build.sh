@@ -70,7 +70,7 @@ case "${1:-run}" in
     # the main one (no sound card needed).
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGVH_WERROR=ON -DGVH_SANITIZE=thread \
       -DBUILD_TESTING=ON >/dev/null
-    cmake --build build-tsan -j "$jobs" --target glimmervoxhaven window_probe picture_match hostile_terminal_tests
+    cmake --build build-tsan -j "$jobs" --target host_tests
     (cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE no-sanitize)
     (cd build-tsan && SDL_AUDIODRIVER=dummy ctest --output-on-failure -j "$jobs" -L "window|terminal")
     cd build && ctest --output-on-failure -j "$jobs"

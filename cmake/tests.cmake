@@ -32,6 +32,11 @@ endif()
 # The layers keep to their own includes.
 add_test(NAME layout.includes COMMAND ${CMAKE_SOURCE_DIR}/tests/layout_check.sh ${CMAKE_SOURCE_DIR})
 
+# What the window and terminal tests run, so a tree that builds only those
+# (the ThreadSanitizer one) builds it all; each area adds its tools.
+add_custom_target(host_tests)
+add_dependencies(host_tests glimmervoxhaven)
+
 # Each area's own tests.
 include(${CMAKE_SOURCE_DIR}/cmake/tests/content.cmake)
 include(${CMAKE_SOURCE_DIR}/cmake/tests/packaging.cmake)

@@ -16,3 +16,4 @@ add_test(NAME window.display_loss
   COMMAND ${CMAKE_SOURCE_DIR}/tests/window/display_loss_test.sh
           $<TARGET_FILE:glimmervoxhaven> $<TARGET_FILE:window_probe>)
 set_tests_properties(window.display_loss PROPERTIES LABELS "window" TIMEOUT 1200)
+add_dependencies(host_tests window_probe)

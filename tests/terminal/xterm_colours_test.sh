@@ -30,6 +30,7 @@ fail() {
   [ -s "$work/stderr" ] && { echo "--- standard error:" >&2; cat "$work/stderr" >&2; }
   exit 1
 }
+for tool in "$bin" "$probe" "$colours"; do [ -x "$tool" ] || fail "not built: $tool"; done
 command -v xterm >/dev/null || fail "xterm is not installed (./build.sh installs it)"
 command -v xdotool >/dev/null || fail "xdotool is not installed (./build.sh installs it)"
 case "$variant" in
