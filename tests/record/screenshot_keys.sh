@@ -49,7 +49,10 @@ printf '# written by xdg-user-dirs-update\nXDG_PICTURES_DIR="$HOME/Bilder"\n' >"
 # The recording's last picture: the menu drawn as the window draws it at 960 x 720.
 ffmpeg -v error -sseof -1 -i "$work/refs/menu.mkv" -update 1 "$work/refs/menu-960.png"
 [ -s "$work/refs/menu-960.png" ] || fail "no recorded reference"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+# A HOME of its own, and the sound library's runtime folder in it (else it
+# leaves a /tmp/pulse-* folder behind for every new HOME).
+mkdir -p -m 0700 "$work/runtime"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
 unset XDG_PICTURES_DIR
 
 case "$kind" in

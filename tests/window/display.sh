@@ -25,6 +25,10 @@ stop_processes() {
 #   start_x_server WORK [WIDTHxHEIGHT]
 start_x_server() {
   local work=$1 size=${2:-1280x1024}
+  # The sound library's runtime folder in WORK too: without one it makes a
+  # /tmp/pulse-* folder for every new HOME, and nobody removes them.
+  mkdir -p -m 0700 "$work/runtime"
+  export XDG_RUNTIME_DIR="$work/runtime"
   rm -f "$work/display"
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "frontends/headless/record/lzw.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -36,8 +37,11 @@ void PutColour(std::vector<uint8_t>& out, uint32_t colour) {
   out.push_back(static_cast<uint8_t>(colour));
 }
 
-// Retrace n starts at n x 500/35043 s: in 1/100 s, rounded.
-int64_t Centiseconds(int64_t frame) { return (frame * 100000 + 35043) / 70086; }
+// Retrace n starts at n / 70.086 s: in 1/100 s, rounded.
+int64_t Centiseconds(int64_t frame) {
+  constexpr int64_t kRate = static_cast<int64_t>(pc::kRetraceMilliHz);
+  return (frame * 100000 + kRate / 2) / kRate;
+}
 
 int Distance(uint32_t a, uint32_t b) {
   const int dr = static_cast<int>((a >> 16) & 0xFF) - static_cast<int>((b >> 16) & 0xFF);
