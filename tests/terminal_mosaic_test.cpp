@@ -20,6 +20,7 @@
 #include "platform/fonts.h"
 #include "presentation/intro.h"
 #include "services/console.h"
+#include "terminal_look.h"
 #include "test_host.h"
 
 namespace {
@@ -68,12 +69,6 @@ Picture FontWord(const std::string& text) {
     }
   }
   return p;
-}
-
-TermLook Look(PictureMode mode) {
-  TermLook look;
-  look.pictures = mode;
-  return look;
 }
 
 // How far the mosaic is from the picture: every frame-buffer pixel of the

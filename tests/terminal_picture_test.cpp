@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frontends/terminal/colours.h"
+#include "terminal_look.h"
 
 namespace {
 
@@ -206,14 +207,6 @@ void ExpectShowsFrame(const Image& image, const PictureLayout& l, const Frame& f
       }
     }
   }
-}
-
-TermLook Look(PictureMode mode, int cell_width, int cell_height) {
-  TermLook look;
-  look.pictures = mode;
-  look.cell_width_px = cell_width;
-  look.cell_height_px = cell_height;
-  return look;
 }
 
 // A terminal of that many cells of that size, and what the encoder sends it.

@@ -7,24 +7,37 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "frontends/terminal/mosaic.h"
 #include "frontends/terminal/output.h"
 #include "frontends/terminal/picture.h"
+#include "terminal_look.h"
 
 namespace {
 
 const int kCellCounts[] = {INT_MIN, -5, 0, 1, 24, 80, 641, 10000, 65535, INT_MAX};
 const int kCellPixels[] = {INT_MIN, -1, 0, 1, 2, 10, 64, 65, 128, 129, 2365, 6500, 65535, INT_MAX};
 
-TermLook Look(PictureMode mode, int cell_width, int cell_height) {
-  TermLook look;
-  look.pictures = mode;
-  look.cell_width_px = cell_width;
-  look.cell_height_px = cell_height;
-  return look;
+// Runs `check` for every claim: each mode, cell count and cell size above.
+template <typename Check>
+void ForEveryClaim(std::initializer_list<PictureMode> modes, Check check) {
+  for (const PictureMode mode : modes) {
+    for (const int columns : kCellCounts) {
+      for (const int rows : kCellCounts) {
+        for (const int width : kCellPixels) {
+          for (const int height : kCellPixels) {
+            SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows) + " cells of " + std::to_string(width) +
+                         "x" + std::to_string(height));
+            check(columns, rows, Look(mode, width, height));
+            if (::testing::Test::HasFatalFailure()) return;
+          }
+        }
+      }
+    }
+  }
 }
 
 struct Frame {
@@ -57,57 +70,38 @@ std::vector<std::pair<int, int>> CursorMoves(const std::string& out) {
 }
 
 TEST(TerminalSizes, ThePictureLayoutIsBoundedForAnySizeClaimed) {
-  for (const PictureMode mode : {PictureMode::kSixel, PictureMode::kKitty}) {
-    for (const int columns : kCellCounts) {
-      for (const int rows : kCellCounts) {
-        for (const int width : kCellPixels) {
-          for (const int height : kCellPixels) {
-            const PictureLayout l = FitPicture(columns, rows, Look(mode, width, height));
-            SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows) + " cells of " + std::to_string(width) +
-                         "x" + std::to_string(height));
-            ASSERT_TRUE(PlausibleCell(l.cell_width, l.cell_height));
-            ASSERT_GE(l.width, 4);
-            ASSERT_LE(l.width, kMaxPictureSidePx);
-            ASSERT_EQ(l.height, l.width * 3 / 4);
-            ASSERT_GE(l.x, 0);
-            ASSERT_GE(l.y, 0);
-            ASSERT_GE(l.first_column, 0);
-            ASSERT_LT(l.first_column, l.end_column);
-            ASSERT_GE(l.first_row, 0);
-            ASSERT_LT(l.first_row, l.end_row);
-            if (columns >= 80 && rows >= 25) {  // the sizes the front-end draws on
-              ASSERT_LE(l.end_column, std::min(columns, kMaxDrawnColumns));
-              ASSERT_LE(l.end_row, std::min(rows, kMaxDrawnRows));
-            }
-          }
-        }
-      }
+  ForEveryClaim({PictureMode::kSixel, PictureMode::kKitty}, [](int columns, int rows, const TermLook& look) {
+    const PictureLayout l = FitPicture(columns, rows, look);
+    ASSERT_TRUE(PlausibleCell(l.cell_width, l.cell_height));
+    ASSERT_GE(l.width, 4);
+    ASSERT_LE(l.width, kMaxPictureSidePx);
+    ASSERT_EQ(l.height, l.width * 3 / 4);
+    ASSERT_GE(l.x, 0);
+    ASSERT_GE(l.y, 0);
+    ASSERT_GE(l.first_column, 0);
+    ASSERT_LT(l.first_column, l.end_column);
+    ASSERT_GE(l.first_row, 0);
+    ASSERT_LT(l.first_row, l.end_row);
+    if (columns >= 80 && rows >= 25) {  // the sizes the front-end draws on
+      ASSERT_LE(l.end_column, std::min(columns, kMaxDrawnColumns));
+      ASSERT_LE(l.end_row, std::min(rows, kMaxDrawnRows));
     }
-  }
+  });
 }
 
 TEST(TerminalSizes, TheMosaicBoxIsBoundedForAnySizeClaimed) {
-  for (const PictureMode mode : {PictureMode::kHalves, PictureMode::kQuadrants, PictureMode::kSextants}) {
-    for (const int columns : kCellCounts) {
-      for (const int rows : kCellCounts) {
-        for (const int width : kCellPixels) {
-          for (const int height : kCellPixels) {
-            const MosaicBox box = FitMosaic(columns, rows, Look(mode, width, height));
-            SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows) + " cells of " + std::to_string(width) +
-                         "x" + std::to_string(height));
-            ASSERT_GE(box.columns, 1);
-            ASSERT_GE(box.pixel_rows, 1);
-            ASSERT_GE(box.left, 0);
-            ASSERT_GE(box.top, 0);
-            if (columns >= 1 && rows >= 1) {
-              ASSERT_LE(box.left + box.columns, std::min(columns, kMaxDrawnColumns));
-              ASSERT_LE(box.top + (box.pixel_rows + box.down - 1) / box.down, std::min(rows, kMaxDrawnRows));
-            }
-          }
-        }
-      }
-    }
-  }
+  ForEveryClaim({PictureMode::kHalves, PictureMode::kQuadrants, PictureMode::kSextants},
+                [](int columns, int rows, const TermLook& look) {
+                  const MosaicBox box = FitMosaic(columns, rows, look);
+                  ASSERT_GE(box.columns, 1);
+                  ASSERT_GE(box.pixel_rows, 1);
+                  ASSERT_GE(box.left, 0);
+                  ASSERT_GE(box.top, 0);
+                  if (columns >= 1 && rows >= 1) {
+                    ASSERT_LE(box.left + box.columns, std::min(columns, kMaxDrawnColumns));
+                    ASSERT_LE(box.top + (box.pixel_rows + box.down - 1) / box.down, std::min(rows, kMaxDrawnRows));
+                  }
+                });
 }
 
 TEST(TerminalSizes, ALargeTerminalIsDrawnInTheCentredLargestArea) {
