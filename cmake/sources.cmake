@@ -27,12 +27,13 @@ set(gvh_render_png_sources ${gvh_src}/render/png.cpp)
 list(REMOVE_ITEM gvh_render_sources ${gvh_render_png_sources})
 
 # What every front-end shares, the web's included: the PC keys, the frame
-# pacing, the real-time host loop and the tick clock. The rest of common/
-# (sound through SDL, files, signals, options) is the native front-ends' alone.
+# pacing, the real-time host loop, the tick clock and the text page as rows.
+# The rest of common/ (sound through SDL, files, signals, options) is the
+# native front-ends' alone.
 set(gvh_common_core_sources
   ${gvh_src}/frontends/common/keyboard.cpp ${gvh_src}/frontends/common/pc_keys.cpp
   ${gvh_src}/frontends/common/pacing.cpp ${gvh_src}/frontends/common/real_time_host.cpp
-  ${gvh_src}/frontends/common/tick_clock.cpp)
+  ${gvh_src}/frontends/common/tick_clock.cpp ${gvh_src}/frontends/common/screen_rows.cpp)
 file(GLOB gvh_common_sources CONFIGURE_DEPENDS ${gvh_src}/frontends/common/*.cpp)
 
 file(GLOB gvh_headless_sources CONFIGURE_DEPENDS ${gvh_src}/frontends/headless/*.cpp)

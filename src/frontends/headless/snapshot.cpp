@@ -3,32 +3,16 @@
 #include "frontends/headless/snapshot.h"
 
 #include "frontends/common/output_file.h"
+#include "frontends/common/screen_rows.h"
 #include "render/png.h"
-#include "text/cp437.h"
-#include "text/utf8.h"
 
 std::string SnapshotText(const pc::Screen& screen) {
   std::string out = screen.mode == pc::VideoMode::kGraphics ? "mode 13h\n" : "mode 3\n";
   const bool visible = screen.mode == pc::VideoMode::kText && screen.cursor.Visible();
   out += "cursor " + std::to_string(screen.cursor.column + 1) + " " +
          std::to_string(screen.cursor.row + 1) + (visible ? " visible\n" : " hidden\n");
-  out += "rows\n";
-  for (int row = 0; row < pc::kTextRows; ++row) {
-    for (int column = 0; column < pc::kTextColumns; ++column) {
-      out += EncodeUtf8(Cp437ToUnicode(screen.text[(row * pc::kTextColumns + column) * 2]));
-    }
-    out += '\n';
-  }
-  out += "attributes\n";
-  static const char kHex[] = "0123456789abcdef";
-  for (int row = 0; row < pc::kTextRows; ++row) {
-    for (int column = 0; column < pc::kTextColumns; ++column) {
-      const uint8_t a = screen.text[(row * pc::kTextColumns + column) * 2 + 1];
-      out += kHex[a >> 4];
-      out += kHex[a & 15];
-    }
-    out += '\n';
-  }
+  out += "rows\n" + CharacterRows(screen);
+  out += "attributes\n" + AttributeRows(screen);
   out += "dac\n";
   for (int i = 0; i < 256; ++i) {
     const auto& dac = *screen.dac;

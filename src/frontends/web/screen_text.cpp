@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "content/articles.h"
+#include "frontends/common/screen_rows.h"
 #include "reader/article_cursor.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
@@ -85,22 +86,7 @@ void AppendBody(ArticleCursor& cursor, std::string& out) {
 
 std::string ScreenText(const pc::Screen& screen) {
   std::string out = screen.mode == pc::VideoMode::kGraphics ? "mode 13h\n" : "mode 3\n";
-  for (int row = 0; row < pc::kTextRows; ++row) {
-    for (int column = 0; column < pc::kTextColumns; ++column) {
-      out += EncodeUtf8(Cp437ToUnicode(CharAt(screen, row, column)));
-    }
-    out += '\n';
-  }
-  static const char kHex[] = "0123456789abcdef";
-  for (int row = 0; row < pc::kTextRows; ++row) {
-    for (int column = 0; column < pc::kTextColumns; ++column) {
-      const uint8_t a = screen.text[(row * pc::kTextColumns + column) * 2 + 1];
-      out += kHex[a >> 4];
-      out += kHex[a & 15];
-    }
-    out += '\n';
-  }
-  return out;
+  return out + CharacterRows(screen) + AttributeRows(screen);
 }
 
 std::string ShownArticleText(const pc::Screen& screen) {
