@@ -45,6 +45,10 @@ install_missing() {  # package...
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
+# Tests at twice that many at once: most of them wait on the magazine's own
+# time (the intro, the music, a terminal's answers) with the cores idle, and
+# every wait in them is "until it holds, at most N s" with room for a busy machine.
+test_jobs=$((jobs * 2))
 configure_and_build() {  # build-dir, extra cmake arguments...
   local dir=$1; shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
@@ -71,9 +75,9 @@ case "${1:-run}" in
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGVH_WERROR=ON -DGVH_SANITIZE=thread \
       -DBUILD_TESTING=ON >/dev/null
     cmake --build build-tsan -j "$jobs" --target host_tests
-    (cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE no-sanitize)
-    (cd build-tsan && SDL_AUDIODRIVER=dummy ctest --output-on-failure -j "$jobs" -L "window|terminal")
-    cd build && ctest --output-on-failure -j "$jobs"
+    (cd build-sanitize && ctest --output-on-failure -j "$test_jobs" -LE no-sanitize)
+    (cd build-tsan && SDL_AUDIODRIVER=dummy ctest --output-on-failure -j "$test_jobs" -L "window|terminal")
+    cd build && ctest --output-on-failure -j "$test_jobs"
     ;;
   deb)
     install_missing "${run_packages[@]}" dpkg-dev file binutils
