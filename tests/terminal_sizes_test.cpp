@@ -69,6 +69,18 @@ std::vector<std::pair<int, int>> CursorMoves(const std::string& out) {
   return moves;
 }
 
+// Every cursor move in `out` lands inside `area` (1-based rows and columns).
+void ExpectMovesInside(const std::string& out, const DrawnArea& area) {
+  const auto moves = CursorMoves(out);
+  ASSERT_FALSE(moves.empty());
+  for (const auto& [row, column] : moves) {
+    EXPECT_GT(row, area.top);
+    EXPECT_LE(row, area.top + area.rows);
+    EXPECT_GT(column, area.left);
+    EXPECT_LE(column, area.left + area.columns);
+  }
+}
+
 TEST(TerminalSizes, ThePictureLayoutIsBoundedForAnySizeClaimed) {
   ForEveryClaim({PictureMode::kSixel, PictureMode::kKitty}, [](int columns, int rows, const TermLook& look) {
     const PictureLayout l = FitPicture(columns, rows, look);
@@ -142,14 +154,7 @@ TEST(TerminalSizes, CellsAndPicturesGoWhereTheAreaIs) {
     const TermLook look = Look(PictureMode::kQuadrants, 0, 0);
     std::string out;
     EncodeFrame(terminal, ComposeFrame(graphics ? f.Graphics() : f.Text(), area.columns, area.rows, look), out, look);
-    const auto moves = CursorMoves(out);
-    ASSERT_FALSE(moves.empty());
-    for (const auto& [row, column] : moves) {
-      EXPECT_GT(row, area.top);
-      EXPECT_LE(row, area.top + area.rows);
-      EXPECT_GT(column, area.left);
-      EXPECT_LE(column, area.left + area.columns);
-    }
+    ExpectMovesInside(out, area);
   }
   for (const PictureMode mode : {PictureMode::kSixel, PictureMode::kKitty}) {
     PictureOutput picture;
@@ -157,14 +162,7 @@ TEST(TerminalSizes, CellsAndPicturesGoWhereTheAreaIs) {
     picture.origin_row = area.top;
     std::string out;
     EncodePicture(picture, f.Graphics(), Look(mode, 4, 8), area.columns, area.rows, out);
-    const auto moves = CursorMoves(out);
-    ASSERT_FALSE(moves.empty());
-    for (const auto& [row, column] : moves) {
-      EXPECT_GT(row, area.top);
-      EXPECT_LE(row, area.top + area.rows);
-      EXPECT_GT(column, area.left);
-      EXPECT_LE(column, area.left + area.columns);
-    }
+    ExpectMovesInside(out, area);
   }
 }
 
