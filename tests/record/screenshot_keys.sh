@@ -6,8 +6,8 @@
 # user-dirs.dirs names, the menu as the window draws it at 960 x 720 (the
 # headless recording of the same menu at that size, losslessly), says where
 # (the title bar and standard error; the terminal's after the run); a second
-# press makes a second file; one into a folder it cannot write says it failed,
-# one whose folder is not there goes to the current folder and says so; the
+# press makes a second file; one whose folder is not there goes to the current
+# folder and says so; one into a folder it cannot write says it failed; the
 # magazine never gets the key, and ends with its own status (0).
 #   screenshot_keys.sh BINARY window|terminal WINDOW_PROBE
 set -euo pipefail
@@ -139,25 +139,30 @@ second=$(shots | tail -n 1)
 if [ "$kind" = window ]; then
   eventually "standard error does not say $second" grep -qxF "glimmervoxhaven: screenshot saved: $second" "$work/run/stderr"
 fi
+# user-dirs.dirs is rewritten whole under another name and renamed, so a key
+# never finds it half written; each press is seen done before the next change.
+pictures_folder() { printf 'XDG_PICTURES_DIR="%s"\n' "$1" >"$work/home/.config/user-dirs.new" &&
+  mv "$work/home/.config/user-dirs.new" "$work/home/.config/user-dirs.dirs"; }
+# A folder named that is not there: the current folder, and why.
+pictures_folder '$HOME/Missing'
+press ctrl+F5
+here_shot() { find "$work/run" -maxdepth 1 -name 'glimmervoxhaven-*.png' | grep -q .; }
+eventually "the third Ctrl+F5 made no screenshot in the current folder" here_shot
+third=$(find "$work/run" -maxdepth 1 -name 'glimmervoxhaven-*.png')
+why="the pictures folder $work/home/Missing (user-dirs.dirs) is not a folder"
+if [ "$kind" = window ]; then
+  eventually "standard error does not say where the third went" \
+    grep -qxF "glimmervoxhaven: screenshot saved: $third ($why)" "$work/run/stderr"
+fi
 # A folder it cannot write (even root cannot make a file in /sys): it says so.
-printf 'XDG_PICTURES_DIR="/sys"\n' >"$work/home/.config/user-dirs.dirs"
+# Last, since in the terminal nothing shows it before the end.
+pictures_folder /sys
 press ctrl+F5
 if [ "$kind" = window ]; then
-  eventually "standard error does not say the third screenshot failed" \
+  eventually "standard error does not say the fourth screenshot failed" \
     grep -qE '^glimmervoxhaven: screenshot failed: /sys/glimmervoxhaven-[0-9-]+\.png: Permission denied$' "$work/run/stderr"
   title_failed() { name=$(xdotool getwindowname "$window"); [[ "$name" == *"screenshot failed: /sys/glimmervoxhaven-"* ]]; }
   until_holds 10 title_failed || fail "the title bar says '$name'"
-fi
-# A folder named that is not there: the current folder, and why.
-printf 'XDG_PICTURES_DIR="$HOME/Missing"\n' >"$work/home/.config/user-dirs.dirs"
-press ctrl+F5
-here_shot() { find "$work/run" -maxdepth 1 -name 'glimmervoxhaven-*.png' | grep -q .; }
-eventually "the fourth Ctrl+F5 made no screenshot in the current folder" here_shot
-fourth=$(find "$work/run" -maxdepth 1 -name 'glimmervoxhaven-*.png')
-why="the pictures folder $work/home/Missing (user-dirs.dirs) is not a folder"
-if [ "$kind" = window ]; then
-  eventually "standard error does not say where the fourth went" \
-    grep -qxF "glimmervoxhaven: screenshot saved: $fourth ($why)" "$work/run/stderr"
 fi
 # The magazine leaves from its main menu (Escape): its status is its own, the
 # failed screenshot notwithstanding.
@@ -176,7 +181,9 @@ for shot in $(shots); do
   grep -qxF "glimmervoxhaven: screenshot saved: $shot" "$work/run/stderr" || fail "standard error does not say $shot"
 done
 grep -qE '^glimmervoxhaven: screenshot failed: /sys/glimmervoxhaven-[0-9-]+\.png: Permission denied$' "$work/run/stderr" ||
-  fail "standard error does not say the third screenshot failed"
-grep -qxF "glimmervoxhaven: screenshot saved: $fourth ($why)" "$work/run/stderr" ||
-  fail "standard error does not say where the fourth went, and why"
-echo "ok: $(shots | xargs -n 1 basename | tr '\n' ' ') $(basename "$fourth")"
+  fail "standard error does not say the fourth screenshot failed"
+grep -qxF "glimmervoxhaven: screenshot saved: $third ($why)" "$work/run/stderr" ||
+  fail "standard error does not say where the third went, and why"
+[ "$(find "$work/run" -maxdepth 1 -name 'glimmervoxhaven-*.png' | grep -c .)" = 1 ] ||
+  fail "the fourth Ctrl+F5 wrote a screenshot in the current folder"
+echo "ok: $(shots | xargs -n 1 basename | tr '\n' ' ') $(basename "$third")"
