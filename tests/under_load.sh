@@ -39,7 +39,13 @@ stop_all() {
   # The test command (and whatever it started) first, then the sampler and the load.
   if [ -n "$test_pid" ]; then kill -TERM -- "-$test_pid" 2>/dev/null || true; wait "$test_pid" 2>/dev/null || true; fi
   if [ -n "$sampler" ]; then kill "$sampler" 2>/dev/null || true; wait "$sampler" 2>/dev/null || true; fi
-  if [ -n "$stress" ]; then kill -TERM "$stress" 2>/dev/null || true; wait "$stress" 2>/dev/null || true; fi
+  if [ -n "$stress" ]; then
+    # The load in its group, workers and all; KILL if it has not gone within 10 s.
+    kill -TERM -- "-$stress" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$stress" 2>/dev/null || break; sleep 0.2; done
+    kill -KILL -- "-$stress" 2>/dev/null || true
+    wait "$stress" 2>/dev/null || true
+  fi
   test_pid="" sampler="" stress=""
 }
 trap stop_all EXIT
@@ -49,7 +55,7 @@ trap 'exit 129' HUP
 
 # The load: one CPU hog a core. Its own time limit is only a backstop, should
 # this script itself be killed outright (SIGKILL runs no trap): at most 3 h a run.
-stress-ng --cpu "$cores" --timeout "$((runs * 3))h" --quiet &
+setsid stress-ng --cpu "$cores" --timeout "$((runs * 3))h" --quiet &
 stress=$!
 
 # Every 10 s, the 1-minute load average, into FILE.
