@@ -39,7 +39,7 @@ size_t StringEnd(std::string_view bytes, size_t from) {
   return std::string_view::npos;
 }
 
-// One colour component of an X colour specification (1 to 4 hex digits), as 0..255.
+// One colour component of an X colour name (1 to 4 hex digits), as 0..255.
 int HexComponent(std::string_view digits) {
   if (digits.empty() || digits.size() > 4) return -1;
   int value = 0;
@@ -53,16 +53,16 @@ int HexComponent(std::string_view digits) {
 }
 
 // "rgb:RRRR/GGGG/BBBB" as how light it is, 0..255; -1 when it is not that.
-int LumaOf(std::string_view spec) {
-  if (spec.substr(0, 4) != "rgb:") return -1;
-  spec.remove_prefix(4);
+int LumaOf(std::string_view colour) {
+  if (colour.substr(0, 4) != "rgb:") return -1;
+  colour.remove_prefix(4);
   int c[3];
   for (int k = 0; k < 3; ++k) {
-    const size_t slash = k < 2 ? spec.find('/') : spec.size();
+    const size_t slash = k < 2 ? colour.find('/') : colour.size();
     if (slash == std::string_view::npos) return -1;
-    c[k] = HexComponent(spec.substr(0, slash));
+    c[k] = HexComponent(colour.substr(0, slash));
     if (c[k] < 0) return -1;
-    spec.remove_prefix(std::min(spec.size(), slash + 1));
+    colour.remove_prefix(std::min(colour.size(), slash + 1));
   }
   return (2 * c[0] + 5 * c[1] + c[2]) / 8;
 }
