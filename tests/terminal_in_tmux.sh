@@ -22,8 +22,18 @@ export TERM=${TERM:-xterm-256color}
 step=0
 socket="$work/tmux.$step"
 t() { tmux -S "$socket" -f /dev/null "$@"; }
+# The magazine of the last start, if it still runs once its tmux server is
+# gone, is ended at once: a sanitizer build can spin in its leak check at the
+# hang-up for good on a loaded machine, and a test leaves nothing behind.
+end_program() {
+  local pid
+  pid=$(cat "$work/pid" 2>/dev/null) || return 0
+  [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$binary" ] && kill -KILL "$pid" 2>/dev/null
+  return 0
+}
 next_server() {
   t kill-server 2>/dev/null || true
+  end_program
   step=$((step + 1))
   socket="$work/tmux.$step"
 }
@@ -32,6 +42,7 @@ cleanup() {
   for s in "$work"/tmux.*; do
     if [ -S "$s" ]; then tmux -S "$s" kill-server 2>/dev/null || true; fi
   done
+  end_program
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -44,12 +44,12 @@ start_x_server "$work"
 SDL_AUDIODRIVER=dummy "$program" --window --mute >"$work/window.log" 2>&1 &
 app=$!
 window=""
-for _ in $(seq 600); do  # until the window is there, at most 60 s
-  window=$(xdotool search --class "$wm_class" 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+window_shown() {
+  window=$(xdotool search --class "$wm_class" 2>/dev/null | head -n 1) && [ -n "$window" ] && return 0
   kill -0 "$app" 2>/dev/null || fail "the program ended before its window showed: $(cat "$work/window.log")"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window of class $wm_class within 60 s"
+  return 1
+}
+until_holds "$wait_long_s" window_shown || fail "no window of class $wm_class within $wait_long_s s"
 class=$(xprop -id "$window" WM_CLASS) || fail "xprop cannot read the window's WM_CLASS"
 [ "$class" = "WM_CLASS(STRING) = \"$wm_class\", \"$wm_class\"" ] ||
   fail "the window's class is $class, StartupWMClass is $wm_class"

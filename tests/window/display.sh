@@ -18,6 +18,30 @@ stop_processes() {
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
 }
 
+# What a failing test prints of the processes it started, so that a failure
+# seen once under load can be told apart: the program still alive and where
+# it waits, the window's state, whether the window manager still runs.
+describe_processes() {
+  echo "--- processes"
+  if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
+    echo "the program ($app) runs: $(cut -d' ' -f3 "/proc/$app/stat" 2>/dev/null), waiting in $(cat "/proc/$app/wchan" 2>/dev/null)"
+    if command -v gdb >/dev/null; then
+      timeout 60 gdb -p "$app" -batch -ex 'thread apply all bt 12' 2>/dev/null | grep -E '^(Thread|#)' | head -n 60
+    fi
+  else
+    echo "the program has ended"
+  fi
+  if [ -n "${wid:-}" ] && command -v xwininfo >/dev/null; then
+    timeout 10 xwininfo -id "$wid" 2>&1 | grep -E 'Map State|Width|Height|error' || true
+  fi
+  if [ -n "$wm" ]; then
+    if kill -0 "$wm" 2>/dev/null; then echo "the window manager ($wm) runs"; else echo "the window manager has ended"; fi
+  fi
+  [ -s "${work:-}/wm.log" ] && { echo "--- the window manager's log"; tail -n 20 "$work/wm.log"; }
+  [ -s "${work:-}/xvfb.log" ] && { echo "--- the X server's log"; tail -n 20 "$work/xvfb.log"; }
+  return 0
+}
+
 # Starts an X server alone in folder WORK, of SIZE (1280x1024 unless given),
 # and sets DISPLAY and xvfb; calls the sourcing script's fail when it does not start.
 # The server picks a display number no other server holds (-displayfd), so

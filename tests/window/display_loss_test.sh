@@ -27,6 +27,7 @@ fail() {
   echo "FAIL: $*" >&2
   [ -f "$work/run/trace" ] && { echo "--- the trace" >&2; grep -v 'vsync\|palette' "$work/run/trace" | tail -n 15 >&2; }
   [ -s "$work/run/stderr" ] && { echo "--- standard error" >&2; head -c 4000 "$work/run/stderr" >&2; }
+  describe_processes >&2
   exit 1
 }
 

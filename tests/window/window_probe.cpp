@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SPDX-FileCopyrightText: the Glimmervoxhaven authors
 // Looks at the real window on an X display, for the window front-end's test:
-//   window_probe wm SECONDS               waits for a window manager
+//   window_probe wm SECONDS               waits for a window manager that shows windows
 //   window_probe find NAME SECONDS        prints the id of the window called NAME
 //   window_probe match ID REFERENCE.png SECONDS
 //                                         waits until the window shows the reference
@@ -218,6 +218,28 @@ bool WindowManagerRuns(Display* display) {
   return found;
 }
 
+// Whether the window manager has got through its start-up: openbox names itself
+// on the root before it handles requests, and a window mapped in between is
+// never shown (SDL then waits for it for good). A small window of the probe's
+// own is mapped, and mapped again each second, until it shows.
+bool MapsWindows(Display* display, std::chrono::steady_clock::time_point start, double seconds) {
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 8, 8, 0, 0, 0);
+  bool shown = false;
+  auto asked = start - std::chrono::seconds(1);
+  while (!shown && SecondsSince(start) < seconds) {
+    if (SecondsSince(asked) >= 1) {
+      XMapWindow(display, window);
+      asked = std::chrono::steady_clock::now();
+    }
+    XWindowAttributes attributes{};
+    shown = XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  XDestroyWindow(display, window);
+  XSync(display, False);
+  return shown;
+}
+
 }  // namespace
 
 int Run(Display* display, int argc, char** argv);
@@ -251,7 +273,11 @@ int Run(Display* display, int argc, char** argv) {
   }
   if (command == "wm" && argc == 3) {
     while (SecondsSince(start) < std::atof(argv[2])) {
-      if (WindowManagerRuns(display)) return 0;
+      if (WindowManagerRuns(display)) {
+        if (MapsWindows(display, start, std::atof(argv[2]))) return 0;
+        std::fputs("window_probe: the window manager shows no window\n", stderr);
+        return 1;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::fputs("window_probe: no window manager came up\n", stderr);

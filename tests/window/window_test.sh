@@ -32,6 +32,7 @@ fail() {
   echo "FAIL: $*" >&2
   for f in "$work"/run/trace.*; do [ -f "$f" ] && { echo "--- $f" >&2; grep -v vsync "$f" | tail -n 15 >&2; }; done
   for f in "$work"/run/stderr.*; do [ -s "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }; done
+  describe_processes >&2
   exit 1
 }
 
