@@ -55,7 +55,9 @@ start_x_server() {
   export XDG_RUNTIME_DIR="$work/runtime"
   rm -f "$work/display"
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # -noreset: left by its last client (a probe, xdotool), the server would
+  # start over, and a client connecting meanwhile is turned away.
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   exec 3>&-
   until_holds "$wait_step_s" test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
