@@ -20,7 +20,9 @@ source "$here/../wait.sh"
 source "$here/../window/display.sh"
 # The terminal's tmux server: on a socket in this run's folder, no other run's.
 t() { tmux -S "$work/tmux.socket" -f /dev/null "$@"; }
+spy=""
 cleanup() {
+  if [ -n "$spy" ]; then kill "$spy" 2>/dev/null || true; wait "$spy" 2>/dev/null || true; fi
   if [ "$kind" = terminal ]; then t kill-server 2>/dev/null || true; fi
   stop_processes
   if [ -n "${SHOT_TEST_KEEP:-}" ]; then echo "kept $work" >&2; else rm -rf "$work"; fi
@@ -61,6 +63,11 @@ case "$kind" in
     (cd "$work/run" && exec "$bin" --window --mute --exit-at-end --trace=trace 2>stderr) &
     app=$!
     window=$("$probe" find "Glimmervoxhaven Issue #2" "$wait_long_s") || fail "the window did not open"
+    # Every title the window takes, as the X server tells of them: the note
+    # after a screenshot stands 2 s, which a look on a loaded machine may miss.
+    "$probe" titles "$window" 3600 >"$work/titles" &
+    spy=$!
+    until_holds "$wait_step_s" test -s "$work/titles" || fail "the titles cannot be followed"
     press() { timeout 20 xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key --delay 60 "$@"; }
     # The main menu drawn whole: the window shows the headless snapshot.
     menu_drawn() { "$probe" match "$window" "$work/refs/menu.png" 1 2>/dev/null; }
@@ -115,9 +122,9 @@ eventually "Ctrl+F5 made no screenshot" shot_count 1
 first=$(shots | head -n 1)
 # The title bar says where for 2 s from when it is set (just after the file).
 if [ "$kind" = window ]; then
-  name=""
-  title_says() { name=$(xdotool getwindowname "$window"); [[ "$name" == *"screenshot saved: $first"* ]]; }
-  until_holds 10 title_says || fail "the title bar says '$name'"
+  titled() { grep -qF -- "$1" "$work/titles"; }
+  until_holds "$wait_step_s" titled "screenshot saved: $first" ||
+    fail "the title bar never said where (it said: $(tr '\n' '|' <"$work/titles"))"
 fi
 # The file is written whole under another name, then renamed: it is complete now.
 # The runners go on crossing the blank cells; the banner (rows 1-12) and the
@@ -161,8 +168,8 @@ press ctrl+F5
 if [ "$kind" = window ]; then
   eventually "standard error does not say the fourth screenshot failed" \
     grep -qE '^glimmervoxhaven: screenshot failed: /sys/glimmervoxhaven-[0-9-]+\.png: Permission denied$' "$work/run/stderr"
-  title_failed() { name=$(xdotool getwindowname "$window"); [[ "$name" == *"screenshot failed: /sys/glimmervoxhaven-"* ]]; }
-  until_holds 10 title_failed || fail "the title bar says '$name'"
+  until_holds "$wait_step_s" titled "screenshot failed: /sys/glimmervoxhaven-" ||
+    fail "the title bar never said the screenshot failed (it said: $(tr '\n' '|' <"$work/titles"))"
 fi
 # The magazine leaves from its main menu (Escape): its status is its own, the
 # failed screenshot notwithstanding.

@@ -69,20 +69,17 @@ unset NO_COLOR COLORTERM COLORFGBG
   -bg black -fg grey -T gvh-colours -e bash "$work/pane.sh") \
   >"$work/terminal.log" 2>&1 &
 term=$!
-wid=$("$probe" find gvh-colours 30) || fail "no xterm window appeared: $(cat "$work/terminal.log")"
+wid=$("$probe" find gvh-colours "$wait_long_s") || fail "no xterm window appeared: $(cat "$work/terminal.log")"
 
-# The title screen (after mode 3, faded in): until the VGA's red shows, at most 60 s.
+# The title screen (after mode 3, faded in): until the VGA's red shows.
 count() { "$colours" "$work/shot.png" "$1" | cut -d' ' -f2; }
+title_shows() {
+  grep -q ' mode 3$' "$work/trace" 2>/dev/null && "$probe" grab "$wid" "$work/shot.png" 2>/dev/null &&
+    [ "$(count AA0000)" -ge 2000 ] && [ "$(count FF5555)" -ge 2000 ] && [ "$(count 555555)" -ge 2000 ]
+}
+title_or_end() { title_shows && seen=yes && return 0; [ -s "$work/status" ]; }
 seen=""
-for _ in $(seq 600); do
-  if grep -q ' mode 3$' "$work/trace" 2>/dev/null && "$probe" grab "$wid" "$work/shot.png" 2>/dev/null &&
-    [ "$(count AA0000)" -ge 2000 ] && [ "$(count FF5555)" -ge 2000 ] && [ "$(count 555555)" -ge 2000 ]; then
-    seen=yes
-    break
-  fi
-  [ -s "$work/status" ] && break
-  sleep 0.1
-done
+until_holds "$wait_long_s" title_or_end || true
 if [ -z "$seen" ]; then
   [ -f "$work/shot.png" ] && "$colours" "$work/shot.png" AA0000 FF5555 555555 CD0000 FF0000 7F7F7F >&2
   fail "the title screen never showed the VGA's colours"
@@ -97,22 +94,16 @@ echo "title screen: $("$colours" "$work/shot.png" AA0000 FF5555 555555 | tr '\n'
 # allowSendEvents, which turns its colour operations off.)
 press() { xdotool windowfocus --sync "$wid" key "$1" 2>/dev/null || xdotool windowfocus "$wid" key "$1"; }
 press space
-for _ in $(seq 300); do grep -q ' key 32 57$' "$work/trace" && break; sleep 0.1; done
-grep -q ' key 32 57$' "$work/trace" || fail "the key for the title did not arrive"
-for _ in $(seq 300); do
-  [ -s "$work/status" ] && break
-  press Escape
-  sleep 1
-done
+until_holds "$wait_step_s" grep -q ' key 32 57$' "$work/trace" || fail "the key for the title did not arrive"
+# Escape again each second until the run ends (a key typed while the menu
+# still builds may be dropped).
+escape_ended() { [ -s "$work/status" ] && return 0; press Escape; sleep 1; return 1; }
+until_holds "$wait_long_s" escape_ended || true
 [ "$(cat "$work/status" 2>/dev/null)" = "status=0" ] || fail "the run did not end with status 0 ($(cat "$work/status" 2>/dev/null))"
 [ "$(wc -l <"$work/before")" -eq 16 ] || fail "xterm did not tell its palette before the run: $(cat -v "$work/before")"
 cmp -s "$work/before" "$work/after" || fail "xterm's palette is not its own after the run: $(diff "$work/before" "$work/after" | cat -v)"
 # And the screen shows it: a block in palette entry 1 is xterm's red, not the VGA's.
-red=""
-for _ in $(seq 100); do
-  "$probe" grab "$wid" "$work/shot.png" 2>/dev/null && [ "$(count CD0000)" -ge 500 ] && { red=yes; break; }
-  sleep 0.1
-done
-[ -n "$red" ] || fail "after the run, palette entry 1 does not show xterm's red"
+xterms_red() { "$probe" grab "$wid" "$work/shot.png" 2>/dev/null && [ "$(count CD0000)" -ge 500 ]; }
+until_holds "$wait_step_s" xterms_red || "after the run, palette entry 1 does not show xterm's red"
 [ "$(count AA0000)" -lt 50 ] || fail "after the run the VGA's red still shows"
 echo "xterm colours ($variant) passed"
