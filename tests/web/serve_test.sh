@@ -8,6 +8,7 @@
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 serve="$here/../../tools/web/serve.sh"
+source "$here/../wait.sh"
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -23,14 +24,10 @@ check() {  # what, condition status
 mkdir "$work/site"
 echo '<!doctype html><title>site</title>' >"$work/site/index.html"
 
-# Waits until FILE holds a line, at most 20 s.
+# Waits until FILE holds a line (at most the common cap for a step) and prints it.
 first_line() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    [ -s "$1" ] && { head -n 1 "$1"; return 0; }
-    sleep 0.1
-  done
-  return 1
+  until_holds "$wait_step_s" test -s "$1" || return 1
+  head -n 1 "$1"
 }
 
 # A port another program holds: a listener on a free port.
