@@ -24,7 +24,10 @@ for flag in -fstack-protector-strong -D_FORTIFY_SOURCE=2 "-z,now"; do
   grep -q -- "$flag" "$work/deb/CMakeCache.txt" || fail "the package build lacks dpkg-buildflags' $flag"
 done
 
-lintian --pedantic -I -E "$deb" "$dbgsym" >"$work/lintian.log" 2>&1
+# Its temporary files in the work folder: lintian leaves some of its caches
+# (mldbm-elf-*) behind in /tmp otherwise, two a run.
+rm -rf "$work/lintian-tmp" && mkdir -p "$work/lintian-tmp"
+TMPDIR="$work/lintian-tmp" lintian --pedantic -I -E "$deb" "$dbgsym" >"$work/lintian.log" 2>&1
 grep -v "running with root privileges" "$work/lintian.log" >"$work/lintian.tags" || true
 [ ! -s "$work/lintian.tags" ] || { cat "$work/lintian.tags"; fail "lintian reports the lines above"; }
 
