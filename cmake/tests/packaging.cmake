@@ -24,6 +24,12 @@ set_tests_properties(packaging.reproducible PROPERTIES FIXTURES_REQUIRED first_d
 set_tests_properties(packaging.release_build packaging.prefix packaging.deb packaging.reproducible packaging.dist
   packaging.record_off
   PROPERTIES LABELS "packaging;no-sanitize" TIMEOUT 2400)
+# Started first (ctest runs the costliest first, and a fresh tree has no
+# timings of its own yet): on two cores these builds are the run's long pole,
+# the Debian package most of all, since the second and third builds wait for it.
+set_tests_properties(packaging.deb packaging.record_off PROPERTIES COST 600)
+set_tests_properties(packaging.reproducible PROPERTIES COST 400)
+set_tests_properties(packaging.dist packaging.release_build PROPERTIES COST 200)
 
 # The command line and the bash completion, quick, in every tree.
 add_test(NAME packaging.cli COMMAND ${gvh_packaging}/cli_test.sh $<TARGET_FILE:glimmervoxhaven>)
