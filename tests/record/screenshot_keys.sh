@@ -20,9 +20,7 @@ source "$here/../wait.sh"
 source "$here/../window/display.sh"
 # The terminal's tmux server: on a socket in this run's folder, no other run's.
 t() { tmux -S "$work/tmux.socket" -f /dev/null "$@"; }
-spy=""
 cleanup() {
-  if [ -n "$spy" ]; then kill "$spy" 2>/dev/null || true; wait "$spy" 2>/dev/null || true; fi
   if [ "$kind" = terminal ]; then t kill-server 2>/dev/null || true; fi
   stop_processes
   if [ -n "${SHOT_TEST_KEEP:-}" ]; then echo "kept $work" >&2; else rm -rf "$work"; fi
@@ -63,11 +61,8 @@ case "$kind" in
     (cd "$work/run" && exec "$bin" --window --mute --exit-at-end --trace=trace 2>stderr) &
     app=$!
     window=$("$probe" find "Glimmervoxhaven Issue #2" "$wait_long_s") || fail "the window did not open"
-    # Every title the window takes, as the X server tells of them: the note
-    # after a screenshot stands 2 s, which a look on a loaded machine may miss.
-    "$probe" titles "$window" 3600 >"$work/titles" &
-    spy=$!
-    until_holds "$wait_step_s" test -s "$work/titles" || fail "the titles cannot be followed"
+    # Every title the window takes: the note after a screenshot stands 2 s.
+    follow_titles "$probe" "$window" "$work/titles" || fail "the titles cannot be followed"
     press() { timeout 20 xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key --delay 60 "$@"; }
     # The main menu drawn whole: the window shows the headless snapshot.
     menu_drawn() { "$probe" match "$window" "$work/refs/menu.png" 1 2>/dev/null; }

@@ -104,6 +104,6 @@ until_holds "$wait_long_s" escape_ended || true
 cmp -s "$work/before" "$work/after" || fail "xterm's palette is not its own after the run: $(diff "$work/before" "$work/after" | cat -v)"
 # And the screen shows it: a block in palette entry 1 is xterm's red, not the VGA's.
 xterms_red() { "$probe" grab "$wid" "$work/shot.png" 2>/dev/null && [ "$(count CD0000)" -ge 500 ]; }
-until_holds "$wait_step_s" xterms_red || "after the run, palette entry 1 does not show xterm's red"
+until_holds "$wait_step_s" xterms_red || fail "after the run, palette entry 1 does not show xterm's red"
 [ "$(count AA0000)" -lt 50 ] || fail "after the run the VGA's red still shows"
 echo "xterm colours ($variant) passed"

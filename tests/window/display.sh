@@ -3,7 +3,7 @@
 # Sourced by the window tests and the picture terminals' test: an X display of
 # their own (Xvfb), with openbox as its window manager for a window, and the way
 # to end what a test started (the pids: the program's in app, the window
-# manager's in wm, the X server's in xvfb).
+# manager's in wm, the X server's in xvfb, a title follower's in spy).
 
 source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../wait.sh"
 # In the sanitizer build: the system's libraries keep some memory to the end.
@@ -11,8 +11,10 @@ export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "${BASH_SOURCE[0]}")")/l
 xvfb=""
 wm=""
 app=""
+spy=""
 
 stop_processes() {
+  if [ -n "$spy" ]; then kill "$spy" 2>/dev/null || true; wait "$spy" 2>/dev/null || true; fi
   if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then kill -KILL "$app" 2>/dev/null || true; fi
   if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
@@ -40,6 +42,16 @@ describe_processes() {
   [ -s "${work:-}/wm.log" ] && { echo "--- the window manager's log"; tail -n 20 "$work/wm.log"; }
   [ -s "${work:-}/xvfb.log" ] && { echo "--- the X server's log"; tail -n 20 "$work/xvfb.log"; }
   return 0
+}
+
+# Writes every title window ID takes into FILE, a line each, as the X server
+# tells of them (in the background, pid in spy): a note that stands 2 s is seen
+# however slowly the test looks. Fails (status 1) when nothing can be followed.
+#   follow_titles WINDOW_PROBE ID FILE
+follow_titles() {
+  "$1" titles "$2" 3600 >"$3" &
+  spy=$!
+  until_holds "$wait_step_s" test -s "$3"
 }
 
 # Starts an X server alone in folder WORK, of SIZE (1280x1024 unless given),

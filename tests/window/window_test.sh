@@ -19,10 +19,8 @@ work=$(mktemp -d)
 source "$(dirname "$(realpath "$0")")/display.sh"
 
 idle_wm=""
-spy=""
 cleanup() {
   if [ -n "$idle_wm" ]; then kill "$idle_wm" 2>/dev/null || true; wait "$idle_wm" 2>/dev/null || true; fi
-  if [ -n "$spy" ]; then kill "$spy" 2>/dev/null || true; wait "$spy" 2>/dev/null || true; fi
   stop_processes
   [ -n "${WINDOW_TEST_KEEP:-}" ] || rm -rf "$work"
 }
@@ -114,9 +112,7 @@ title_is() {  # TEXT: waits until the title bar says it
 # that stands 2 s is seen however slowly this script looks. note_shown waits
 # until the titles since the last key_for_note include TEXT.
 spy_titles() {
-  "$probe" titles "$wid" 3600 >"$work/run/titles.$run" &
-  spy=$!
-  until_holds "$wait_step_s" test -s "$work/run/titles.$run" || fail "run $run: the titles cannot be followed"
+  follow_titles "$probe" "$wid" "$work/run/titles.$run" || fail "run $run: the titles cannot be followed"
 }
 key_for_note() {  # keys...
   titles_before=$(wc -l <"$work/run/titles.$run")
